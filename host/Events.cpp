@@ -1,0 +1,15 @@
+#include "host/Events.h"
+
+namespace host {
+
+const char* ToString(HostEvent event) {
+    switch (event) {
+        case HostEvent::PedCache: return "ped-cache";
+        case HostEvent::Reset: return "reset";
+        case HostEvent::Draw: return "draw";
+        case HostEvent::Process: return "process";
+    }
+    return "unknown";
+}
+
+}  // namespace host

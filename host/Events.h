@@ -1,0 +1,49 @@
+#pragma once
+// The four host events the service runs in, and the seam through which it subscribes to
+// them. The real seam patches the host's call sites; tests use one that records handlers.
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace host {
+
+enum class HostEvent : std::uint8_t { PedCache, Reset, Draw, Process };
+inline constexpr int hostEventCount = 4;
+
+const char* ToString(HostEvent event);
+
+// Something to run after the host's own function at an event's call sites. Only plain
+// functions are recognised when subscribed twice; closures never are.
+class Handler {
+public:
+    static Handler Plain(void (*function)()) { return Handler(function, {}); }
+    static Handler Closure(std::function<void()> closure) {
+        return Handler(nullptr, std::move(closure));
+    }
+
+    bool IsPlain() const { return function_ != nullptr; }
+    void (*PlainFunction() const)() { return function_; }
+    void operator()() const {
+        if (function_ != nullptr) {
+            function_();
+        } else if (closure_) {
+            closure_();
+        }
+    }
+
+private:
+    Handler(void (*function)(), std::function<void()> closure)
+        : function_(function), closure_(std::move(closure)) {}
+
+    void (*function_)();
+    std::function<void()> closure_;
+};
+
+class EventSeam {
+public:
+    virtual ~EventSeam() = default;
+    virtual void Subscribe(HostEvent event, Handler handler) = 0;
+};
+
+}  // namespace host

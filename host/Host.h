@@ -1,0 +1,96 @@
+#pragma once
+// The host contract: the one seam between the taxi service and the host game. Every host
+// datum, host operation and platform input the service relies on is one member here; host
+// memory is reached by 32-bit address. The real process implements it in host/win32, the
+// native tests over a simulated address space.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/HostTypes.h"
+#include "host/Records.h"
+#include "host/TextStyle.h"
+
+namespace host {
+
+class CommandBuffer;
+class CommandContext;
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // --- Host memory, by 32-bit address.
+    virtual void ReadBytes(HostAddress address, void* out, std::size_t size) = 0;
+    virtual void WriteBytes(HostAddress address, const void* in, std::size_t size) = 0;
+
+    template <class T>
+    T Read(HostAddress record, Field<T> field) {
+        T value{};
+        ReadBytes(record + field.offset, &value, sizeof value);
+        return value;
+    }
+    template <class T>
+    void Write(HostAddress record, Field<T> field, T value) {
+        WriteBytes(record + field.offset, &value, sizeof value);
+    }
+
+    // --- Host data.
+    virtual std::uint32_t HostClock() = 0;
+    virtual std::uint8_t HostPaused() = 0;
+    virtual std::int32_t HostStauntonIslandOpen() = 0;
+    virtual std::int32_t HostShoresideValeOpen() = 0;
+    virtual std::int32_t HostScreenWidth() = 0;
+    virtual std::int32_t HostScreenHeight() = 0;
+    // The vehicle pool record (the reference stored in the host's pool datum).
+    virtual HostAddress HostVehiclePool() = 0;
+
+    // --- Platform input: what GetKeyState reports for a virtual-key code.
+    virtual std::int16_t KeyState(int virtualKey) = 0;
+
+    // --- Host operations.
+    virtual HostAddress HostPlayerPed() = 0;
+    virtual HostAddress HostPad(std::int32_t padIndex) = 0;
+    virtual Vec3 HostEntityPosition(HostAddress entity) = 0;
+    virtual HostAddress HostPlayerAccount(HostAddress ped) = 0;
+    virtual void HostSetPedObjective(HostAddress ped, std::int32_t objective,
+                                     HostAddress vehicle) = 0;
+    virtual void HostPedPrepareOrder(HostAddress ped) = 0;
+    virtual void HostRideModeSignal(std::int32_t value) = 0;
+    // Called on the host's audio object.
+    virtual void HostPlaySound(std::int32_t sound, std::int32_t value) = 0;
+    // Both called on the host's camera object.
+    virtual void HostSetFadeColour(std::int32_t red, std::int32_t green, std::int32_t blue) = 0;
+    virtual void HostFade(float seconds, std::int32_t direction) = 0;
+    virtual void HostVehicleSetMissionFlag(HostAddress vehicle, std::int32_t flag) = 0;
+    virtual void HostVehicleRelease(HostAddress vehicle) = 0;
+
+    // Placing a vehicle, called in this order by the service.
+    virtual void HostTeleportBegin(HostAddress vehicle) = 0;
+    // xyz points at three consecutive floats that the host reads during the call.
+    virtual void HostSceneStepA(const float* xyz) = 0;
+    virtual void HostSceneStepB(const float* xyz, HostAddress vehicle) = 0;
+    virtual void HostPlaceVehicle(HostAddress vehicle, float x, float y, float z) = 0;
+    virtual void HostSetHeading(HostAddress vehicle, float radians) = 0;
+    virtual void HostTeleportEnd() = 0;
+
+    // Texts end in 0; the host reads them during the call only.
+    virtual void HostHelpText(const char16_t* text, std::int32_t value) = 0;
+    virtual void HostPrintText(float x, float y, const char16_t* text) = 0;
+
+    // The style steps, one member per calling shape.
+    virtual void HostTextStyle(TextStyleStep step) = 0;
+    virtual void HostTextStyleFloat(TextStyleStep step, float value) = 0;
+    virtual void HostTextStyleScale(float sx, float sy) = 0;
+    virtual void HostTextStyleInt(TextStyleStep step, std::uint32_t value) = 0;
+    virtual void HostTextStyleColour(TextStyleStep step, const Rgba* colour) = 0;
+
+    // Script commands.
+    virtual std::int32_t HostVehicleHandle(HostAddress vehicle) = 0;
+    // Runs the one command held in buffer. The implementation knows where the buffer lies
+    // as the host sees it, so it writes the context's instruction offset
+    // (CommandContext::SetInstructionOffset) and then hands the context to the host.
+    virtual void HostRunCommand(CommandContext& context, const CommandBuffer& buffer) = 0;
+};
+
+}  // namespace host
