@@ -1,0 +1,38 @@
+#include "taxi/Arithmetic.h"
+
+#include <cmath>
+#include <limits>
+
+namespace taxi {
+
+float Distance(host::Vec3 a, host::Vec3 b) {
+    const float dy = a.y - b.y;
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    float sum = dy * dy;
+    sum = sum + dx * dx;
+    sum = sum + dz * dz;
+    return static_cast<float>(std::sqrt(static_cast<double>(sum)));
+}
+
+std::int32_t LegFare(float distance) {
+    if (!(distance >= 0.0f)) return 0;  // NaN or negative
+    const float units = std::trunc(distance);
+    const float fare = units * 0.1f;
+    if (!(fare < 2147483648.0f)) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(fare);  // truncates toward zero
+}
+
+std::int32_t AddFares(std::int32_t a, std::int32_t b) {
+    const std::int64_t sum = std::int64_t{a} + std::int64_t{b};
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(sum < lowest ? lowest : sum > highest ? highest : sum);
+}
+
+std::int32_t SubtractMoney(std::int32_t money, std::int32_t amount) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(money) -
+                                     static_cast<std::uint32_t>(amount));
+}
+
+}  // namespace taxi

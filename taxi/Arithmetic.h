@@ -1,0 +1,30 @@
+#pragma once
+// The service's exact arithmetic: distances and fares as the host's single-precision world
+// needs them, and host-time comparisons that stay right when the clock wraps.
+
+#include <cstdint>
+
+#include "host/HostTypes.h"
+
+namespace taxi {
+
+// Straight-line distance. Differences and squares in single precision, summed y, x, z in
+// that order; the square root in double, rounded back to single.
+float Distance(host::Vec3 a, host::Vec3 b);
+
+// trunc(float32(trunc(d)) * 0.1f): one money unit per ten whole world units. NaN and
+// negative distances cost nothing; a distance too far for an int32 fare costs the most.
+std::int32_t LegFare(float distance);
+
+// Fares are never negative; their sums stop at the largest int32 instead of wrapping.
+std::int32_t AddFares(std::int32_t a, std::int32_t b);
+
+// The host's own 32-bit money arithmetic: wraps, as the host's int32 does.
+std::int32_t SubtractMoney(std::int32_t money, std::int32_t amount);
+
+// (now - then) taken as a signed 32-bit value, strictly greater than limit.
+inline bool MoreThanElapsed(std::uint32_t now, std::uint32_t then, std::int32_t limit) {
+    return static_cast<std::int32_t>(now - then) > limit;
+}
+
+}  // namespace taxi

@@ -1,0 +1,144 @@
+#include "host/ScriptCommand.h"
+#include "taxi/Arithmetic.h"
+#include "taxi/TaxiManager.h"
+
+namespace taxi {
+
+namespace ped = host::ped;
+namespace vehicle = host::vehicle;
+namespace pad = host::pad;
+using host::HostAddress;
+using host::ScriptArg;
+
+namespace {
+constexpr std::int32_t menuSound = 160;
+constexpr std::uint32_t menuLabelMs = 10000;
+constexpr std::uint32_t tripLabelMs = 5000;
+constexpr float minimumTripDistance = 20.0f;
+}  // namespace
+
+bool TaxiManager::RidingEntryTest() {
+    if (state_.taxi == host::none) return false;
+    const HostAddress driver = host_.Read(state_.taxi, vehicle::driver);
+    if (driver == host::none) return false;
+    if (host_.Read(driver, ped::pedState) != pedstate::riding) return false;
+    const std::uint16_t model = host_.Read(driver, ped::modelId);
+    return model == 7 || model == 8;
+}
+
+void TaxiManager::ProcessRiding() {
+    if (!RidingEntryTest()) {
+        // A skip has taken the player's control and darkened the screen: finish it even
+        // when the cab no longer passes, or the player is left on a black screen.
+        if (state_.taxi != host::none && (state_.skipActive || state_.fadeInPending)) {
+            AdvanceSkip();
+        }
+        return;
+    }
+    if (!state_.skipActive) {
+        MenuActions();
+        RideActions();
+    }
+    AdvanceSkip();
+    ArrivalCheck();
+}
+
+void TaxiManager::MenuActions() {
+    TimedText& label = state_.destinationLabel;
+    if ((KeyDown(key::menuUp) || KeyDown(key::menuW) || PadPressed(pad::menu, pad::Previous(pad::menu))) &&
+        InputDue(gate::menu)) {
+        StampInput();
+        // The menu opens on the trip's destination, not on the cursor.
+        if (!label.visible) {
+            ShowDestinationLabel(state_.tripDestinationIndex, menuLabelMs, defaultTextColour);
+        }
+        label.visible = !label.visible;
+        host_.HostPlaySound(menuSound, 0);
+    }
+    if (!label.visible) return;
+
+    if ((KeyDown(key::left) || KeyDown(key::leftA) || PadHeld(pad::cursorLeft)) &&
+        InputDue(gate::cursor)) {
+        StampInput();
+        state_.selectedIndex = PreviousDestinationIndex(host_, state_.selectedIndex);
+        ShowDestinationLabel(state_.selectedIndex, menuLabelMs, defaultTextColour);
+        host_.HostPlaySound(menuSound, 0);
+    }
+    if ((KeyDown(key::right) || KeyDown(key::rightD) || PadHeld(pad::cursorRight)) &&
+        InputDue(gate::cursor)) {
+        StampInput();
+        state_.selectedIndex = NextDestinationIndex(host_, state_.selectedIndex);
+        ShowDestinationLabel(state_.selectedIndex, menuLabelMs, defaultTextColour);
+        host_.HostPlaySound(menuSound, 0);
+    }
+    if ((KeyDown(key::confirmDown) || KeyDown(key::confirmS) ||
+         PadPressed(pad::confirm, pad::Previous(pad::confirm))) &&
+        InputDue(gate::confirm)) {
+        StampInput();
+        ConfirmDestination();
+    }
+}
+
+void TaxiManager::ConfirmDestination() {
+    const Destination& e = CatalogueEntry(state_.selectedIndex);
+    const auto island = static_cast<std::int32_t>(e.island);
+    if (!IsIslandOpen(host_, island)) {
+        if (const char* message = BridgeMessage(island)) ShowHelpMessage(message);
+        return;
+    }
+
+    const host::Vec3 cab = CabPosition();
+    const float d = Distance({e.x, e.y, e.z}, cab);
+    if (!(d > minimumTripDistance)) {  // NaN is not far enough either
+        ShowHelpMessage(tooCloseMessage);
+        return;
+    }
+
+    const std::int32_t newLeg = LegFare(d);
+    const std::int32_t money =
+        host_.Read(host_.HostPlayerAccount(state_.playerPed), host::account::money);
+    if (!state_.tripActive) {
+        if (newLeg > money) {
+            ShowHelpMessage(notEnoughMoneyPrefix, e.name);
+            return;
+        }
+    } else {
+        // A re-route: the leg driven so far is carried into the fare of the trip.
+        const std::int32_t doneLeg = LegFare(Distance(cab, state_.tripStart));
+        const std::int32_t total = AddFares(AddFares(state_.accumulatedFare, doneLeg), newLeg);
+        if (total > money) {
+            ShowHelpMessage(notEnoughMoneyPrefix, e.name);
+            return;
+        }
+        state_.accumulatedFare = AddFares(state_.accumulatedFare, doneLeg);
+    }
+    StartTrip();
+}
+
+void TaxiManager::StartTrip() {
+    const Destination& e = CatalogueEntry(state_.selectedIndex);
+    const HostAddress cab = state_.taxi;
+
+    state_.tripStart = CabPosition();
+    state_.tripDestinationIndex = state_.selectedIndex;
+    state_.tripActive = true;
+    state_.tripTarget = {e.x, e.y, e.z};
+    ShowDestinationLabel(state_.selectedIndex, tripLabelMs, confirmTextColour);
+    host_.HostPlaySound(menuSound, 0);
+
+    host_.Write(cab, vehicle::targetX, e.x);
+    host_.Write(cab, vehicle::targetY, e.y);
+    host_.Write(cab, vehicle::targetZ, e.z);
+    host::ScriptCommand(host_, host::opcode::prepareDrive, {ScriptArg::Vehicle(cab), ScriptArg::Int(1)});
+    host::ScriptCommand(host_, host::opcode::driveTo,
+                        {ScriptArg::Vehicle(cab), ScriptArg::Real(e.x), ScriptArg::Real(e.y),
+                         ScriptArg::Real(e.z)});
+    host_.Write(cab, vehicle::flags,
+                static_cast<std::uint8_t>(host_.Read(cab, vehicle::flags) & ~vehicle::flagsReleased));
+    host_.Write(cab, vehicle::cruiseSetting, std::uint8_t{25});
+    host_.Write(cab, vehicle::driveMode, std::uint8_t{2});
+    host_.HostVehicleSetMissionFlag(cab, 1);
+    state_.taxiOnMission = true;
+}
+
+}  // namespace taxi

@@ -1,0 +1,115 @@
+#pragma once
+// The service object. It holds no state of its own: it works on one TaxiState through the
+// host contract, and its four handlers are what the host's events run.
+
+#include <cstdint>
+
+#include "host/Events.h"
+#include "host/Host.h"
+#include "taxi/Catalogue.h"
+#include "taxi/TaxiState.h"
+
+namespace taxi {
+
+// Virtual-key codes and gate thresholds of the input map.
+namespace key {
+inline constexpr int hail = 0x45;  // E
+inline constexpr int menuUp = 0x26;
+inline constexpr int menuW = 0x57;
+inline constexpr int left = 0x25;
+inline constexpr int leftA = 0x41;
+inline constexpr int right = 0x27;
+inline constexpr int rightD = 0x44;
+inline constexpr int confirmDown = 0x28;
+inline constexpr int confirmS = 0x53;
+inline constexpr int skip = 0x47;  // G
+inline constexpr int hold = 0x20;  // Space
+inline constexpr int ride1 = 0x31;
+inline constexpr int ride1Numpad = 0x61;
+inline constexpr int ride2 = 0x32;
+inline constexpr int ride2Numpad = 0x62;
+}  // namespace key
+
+namespace gate {
+inline constexpr std::int32_t hail = 250;
+inline constexpr std::int32_t menu = 350;
+inline constexpr std::int32_t cursor = 250;
+inline constexpr std::int32_t confirm = 250;
+inline constexpr std::int32_t skip = 500;
+inline constexpr std::int32_t hold = 250;
+inline constexpr std::int32_t rideKey = 500;
+}  // namespace gate
+
+// The player's ped states the frame dispatches on.
+namespace pedstate {
+inline constexpr std::int32_t onFoot = 1;
+inline constexpr std::int32_t riding = 44;
+inline constexpr std::int32_t leavingA = 51;
+inline constexpr std::int32_t signal = 52;
+inline constexpr std::int32_t leavingB = 54;
+}  // namespace pedstate
+
+class TaxiManager {
+public:
+    // Subscribes the four handlers, in the order ped-cache, reset, draw, process.
+    TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events);
+    TaxiManager(const TaxiManager&) = delete;
+    TaxiManager& operator=(const TaxiManager&) = delete;
+
+    // --- The handlers.
+    void RefreshPlayerPed();
+    void ResetState();
+    void DrawTexts();
+    void ProcessFrame();
+
+    // --- Input.
+    bool KeyDown(int virtualKey);
+    bool PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame);
+    bool PadHeld(std::uint32_t thisFrame);
+    bool InputDue(std::int32_t thresholdMs);
+    void StampInput() { state_.lastInputTime = host_.HostClock(); }
+
+    // --- Hailing.
+    void HailTaxi();
+    host::HostAddress FindNearestCab(host::Vec3 position);
+    bool IsCabWithCabDriver(host::HostAddress vehicle);
+    void HoldCab(host::HostAddress vehicle);
+
+    // --- Riding: the menu and the trip start.
+    void ProcessRiding();
+    void ConfirmDestination();
+    void StartTrip();
+
+    // --- The skip.
+    void StartSkip();
+    void AdvanceSkip();
+
+    // --- Trip end and fare.
+    void ChargeFare(host::HostAddress ped, host::HostAddress cab);
+    void EndRide();
+
+    // --- Texts.
+    void ShowDestinationLabel(std::int8_t index, std::uint32_t durationMs, Rgba colour);
+    void ShowHelpMessage(const char* text);
+    void ShowHelpMessage(const char* text, const char* continuation);
+    void DrawTimedText(const FixedText& text, Rgba colour, TextLayout layout,
+                       std::int8_t styleValue);
+    void PrintText(const char* text, float x, float y);
+
+private:
+    bool RidingEntryTest();
+    void MenuActions();
+    void RideActions();
+    void OnFootCheck();
+    void RideEndStep();
+    void SignalStep();
+    void ArrivalCheck();
+    void FadeIn();
+    void ExpireTexts();
+    host::Vec3 CabPosition() { return host_.HostEntityPosition(state_.taxi); }
+
+    host::Host& host_;
+    TaxiState& state_;
+};
+
+}  // namespace taxi

@@ -1,0 +1,109 @@
+// The destinations, the island locks and the cursor's ring through them.
+
+#include <cstring>
+#include <string>
+
+#include "taxi/Catalogue.h"
+#include "taxi/Texts.h"
+#include "tests/sim/SimTest.h"
+
+namespace taxi {
+namespace {
+
+class CatalogueTest : public sim::SimTest {};
+
+TEST_F(CatalogueTest, EntriesAreGroupedByIslandAndNamedAfterIt) {
+    for (int i = 0; i < destinationCount; ++i) {
+        const Destination& e = CatalogueEntry(static_cast<std::int8_t>(i));
+        const Island island = i <= 9 ? Island::Portland
+                              : i <= 19 ? Island::StauntonIsland
+                                        : Island::ShoresideVale;
+        const char* suffix = i <= 9 ? " (Portland)" : i <= 19 ? " (Staunton Island)" : " (Shoreside Vale)";
+        EXPECT_EQ(e.island, island) << i;
+        const std::string name = e.name;
+        ASSERT_GT(name.size(), std::strlen(suffix));
+        EXPECT_EQ(name.substr(name.size() - std::strlen(suffix)), suffix) << i;
+        EXPECT_LE(name.size(), FixedText::capacity) << "the label holds every name whole";
+    }
+}
+
+TEST_F(CatalogueTest, SampledEntriesHoldTheirExactValues) {
+    struct Case {
+        int index;
+        const char* name;
+        float x, y, z, heading;
+    };
+    const Case cases[] = {
+        {0, "Portland Safehouse (Portland)", 840.85f, -298.32f, 4.62f, 0.01f},
+        {2, "Ammu-Nation (Portland)", 1061.0f, -398.75f, 15.43f, 6.27f},
+        {5, "Salvatore's Gentlemen's Club (Portland)", 1360.56f, -297.43f, 50.5f, 3.11f},
+        {6, "Capital Autos (Portland)", 1201.37f, -82.1f, 12.88f, 0.0f},
+        {9, "Portland Docks (Portland)", 1348.96f, -809.79f, 14.54f, 3.11f},
+        {12, "Staunton Island War Memorial (Staunton Island)", 1.84f, -773.05f, 26.66f, 6.27f},
+        {18, "Phil's Army Surplus (Staunton Island)", 166.27f, 93.73f, 16.46f, 1.56f},
+        {20, "Cartel Mansion (Shoreside Vale)", -362.31f, 237.64f, 60.05f, 1.53f},
+        {23, "North West Towers (Shoreside Vale)", -642.86f, -52.53f, 19.31f, 1.57f},
+    };
+    for (const Case& c : cases) {
+        const Destination& e = CatalogueEntry(static_cast<std::int8_t>(c.index));
+        EXPECT_STREQ(e.name, c.name);
+        EXPECT_EQ(e.x, c.x) << c.index;
+        EXPECT_EQ(e.y, c.y) << c.index;
+        EXPECT_EQ(e.z, c.z) << c.index;
+        EXPECT_EQ(e.heading, c.heading) << c.index;
+    }
+}
+
+TEST_F(CatalogueTest, IslandsOpenAsTheHostSays) {
+    host.stauntonOpen = 0;
+    host.shoresideOpen = 0;
+    EXPECT_TRUE(IsIslandOpen(host, 1));
+    EXPECT_FALSE(IsIslandOpen(host, 2));
+    EXPECT_FALSE(IsIslandOpen(host, 3));
+    host.stauntonOpen = 1;
+    host.shoresideOpen = -7;  // any nonzero value
+    EXPECT_TRUE(IsIslandOpen(host, 2));
+    EXPECT_TRUE(IsIslandOpen(host, 3));
+    for (std::int32_t other : {0, 4, -1}) EXPECT_FALSE(IsIslandOpen(host, other)) << other;
+}
+
+TEST_F(CatalogueTest, CursorStepsSkipLockedIslandsOnlyAtBlockBoundaries) {
+    struct Case {
+        bool staunton, shoreside;
+        int from;
+        int right, left;
+    };
+    const Case cases[] = {
+        // both locked: the ring is 0..9
+        {false, false, 9, 0, 8}, {false, false, 0, 1, 9}, {false, false, 5, 6, 4},
+        // Staunton Island open: 0..19
+        {true, false, 9, 10, 8}, {true, false, 19, 0, 18}, {true, false, 0, 1, 19},
+        {true, false, 10, 11, 9},
+        // both open: 0..23
+        {true, true, 19, 20, 18}, {true, true, 23, 0, 22}, {true, true, 0, 1, 23},
+        {true, true, 20, 21, 19},
+        // only Shoreside Vale open: right stops at 9, left reaches back through 23
+        {false, true, 9, 0, 8}, {false, true, 0, 1, 23}, {false, true, 20, 21, 19},
+        // inside a block the step is one, whatever the locks
+        {false, false, 14, 15, 13},
+    };
+    for (const Case& c : cases) {
+        host.stauntonOpen = c.staunton;
+        host.shoresideOpen = c.shoreside;
+        const auto from = static_cast<std::int8_t>(c.from);
+        EXPECT_EQ(NextDestinationIndex(host, from), c.right)
+            << "right from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
+        EXPECT_EQ(PreviousDestinationIndex(host, from), c.left)
+            << "left from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
+    }
+}
+
+TEST_F(CatalogueTest, BridgeMessagesNameTheLockedIsland) {
+    EXPECT_EQ(BridgeMessage(2), stauntonBridgeMessage);
+    EXPECT_EQ(BridgeMessage(3), shoresideBridgeMessage);
+    EXPECT_EQ(BridgeMessage(1), nullptr);
+    EXPECT_EQ(BridgeMessage(0), nullptr);
+}
+
+}  // namespace
+}  // namespace taxi

@@ -1,0 +1,171 @@
+#pragma once
+// A simulated host for native tests. It implements the host contract over its own 32-bit
+// address space: records are mapped where it chooses, with unmapped gaps between them, and
+// every access that leaves a mapped record is a fault naming the address and the nearest
+// record. Every host operation with an effect is logged, in order, as readable text:
+//   HostSetPedObjective(player, 14, cab)
+// Records are named in the log by the names the test gave them; floats print in their
+// shortest exact form, texts in quotes, script commands as their bytes.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+#include "host/ScriptCommand.h"
+
+namespace sim {
+
+using host::HostAddress;
+using host::Vec3;
+
+class SimHost : public host::Host {
+public:
+    SimHost();
+
+    // --- The address space.
+    HostAddress Map(const std::string& name, std::uint32_t size);
+    // Gives an address inside a record a name of its own in the log (pool slots).
+    void Name(HostAddress address, const std::string& name);
+    std::string NameOf(HostAddress address) const;
+    const std::vector<std::string>& Faults() const { return faults_; }
+    // Called on every fault as well; the gtest fixture turns faults into test failures.
+    std::function<void(const std::string&)> onFault;
+
+    template <class T>
+    T Peek(HostAddress record, host::Field<T> field) {
+        return Read(record, field);
+    }
+    template <class T>
+    void Poke(HostAddress record, host::Field<T> field, T value) {
+        Write(record, field, value);
+    }
+
+    // --- Records.
+    // A ped record, at position (0, 0, 0) unless moved.
+    HostAddress AddPed(const std::string& name, std::uint16_t modelId, std::int32_t pedState);
+    // The player: a ped with its sub-record and account; HostPlayerPed returns it.
+    HostAddress AddPlayer(std::int32_t money, std::int32_t pedState = 1);
+    HostAddress playerPed = host::none;  // what HostPlayerPed returns
+    HostAddress playerSubRecord = host::none;
+    HostAddress playerAccount = host::none;
+    std::int32_t Money() { return Peek(playerAccount, host::account::money); }
+    void SetMoney(std::int32_t money) { Poke(playerAccount, host::account::money, money); }
+
+    // The vehicle pool: slotCount slots, all free.
+    void MakePool(std::int32_t slotCount);
+    HostAddress SlotAddress(std::int32_t slot) const;
+    // A vehicle in a pool slot, marking the slot taken.
+    HostAddress AddVehicle(std::int32_t slot, const std::string& name, std::uint16_t modelId,
+                           Vec3 position);
+    // A cab (model 110) in a slot with a cab driver (model 7, pedState 44, ready 2.0).
+    HostAddress AddCab(std::int32_t slot, const std::string& name, Vec3 position);
+    HostAddress DriverOf(HostAddress vehicle) { return Peek(vehicle, host::vehicle::driver); }
+    void FreeSlot(std::int32_t slot);
+    std::int32_t HandleOf(HostAddress vehicle) const;
+
+    void SetPosition(HostAddress entity, Vec3 position) { positions_[entity] = position; }
+    Vec3 PositionOf(HostAddress entity) const;
+
+    // --- Inputs and host data the test sets.
+    std::uint32_t clock = 0;
+    std::uint8_t paused = 0;
+    std::int32_t stauntonOpen = 0;
+    std::int32_t shoresideOpen = 0;
+    std::int32_t screenWidth = 1920;
+    std::int32_t screenHeight = 1080;
+    HostAddress pad = host::none;  // pad 0's record, mapped at construction
+    void SetKey(int virtualKey, bool down);
+    void ReleaseAllKeys() { keys_.clear(); }
+    // Sets a pad button's word for this frame; the previous frame's word is separate.
+    void SetPad(std::uint32_t offset, std::uint16_t thisFrame, std::uint16_t previousFrame = 0);
+
+    // --- Script commands. Where the command buffer lies as the host sees it; below the
+    // script space by default, so the instruction offset wraps.
+    HostAddress commandBufferAddress = 0x00100000;
+    std::uint8_t conditionFlag = 0;  // what the host leaves at byte 120
+    struct Command {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t instructionOffset;
+    };
+    std::vector<Command> commands;
+
+    // --- The log.
+    std::vector<std::string> calls;
+    std::vector<std::string> TakeCalls();
+    std::uint64_t queryCount = 0;  // host reads that are not logged
+
+    // --- The contract.
+    void ReadBytes(HostAddress address, void* out, std::size_t size) override;
+    void WriteBytes(HostAddress address, const void* in, std::size_t size) override;
+    std::uint32_t HostClock() override;
+    std::uint8_t HostPaused() override;
+    std::int32_t HostStauntonIslandOpen() override;
+    std::int32_t HostShoresideValeOpen() override;
+    std::int32_t HostScreenWidth() override;
+    std::int32_t HostScreenHeight() override;
+    HostAddress HostVehiclePool() override;
+    std::int16_t KeyState(int virtualKey) override;
+    HostAddress HostPlayerPed() override;
+    HostAddress HostPad(std::int32_t padIndex) override;
+    Vec3 HostEntityPosition(HostAddress entity) override;
+    HostAddress HostPlayerAccount(HostAddress ped) override;
+    void HostSetPedObjective(HostAddress ped, std::int32_t objective, HostAddress vehicle) override;
+    void HostPedPrepareOrder(HostAddress ped) override;
+    void HostRideModeSignal(std::int32_t value) override;
+    void HostPlaySound(std::int32_t sound, std::int32_t value) override;
+    void HostSetFadeColour(std::int32_t red, std::int32_t green, std::int32_t blue) override;
+    void HostFade(float seconds, std::int32_t direction) override;
+    void HostVehicleSetMissionFlag(HostAddress vehicle, std::int32_t flag) override;
+    void HostVehicleRelease(HostAddress vehicle) override;
+    void HostTeleportBegin(HostAddress vehicle) override;
+    void HostSceneStepA(const float* xyz) override;
+    void HostSceneStepB(const float* xyz, HostAddress vehicle) override;
+    void HostPlaceVehicle(HostAddress vehicle, float x, float y, float z) override;
+    void HostSetHeading(HostAddress vehicle, float radians) override;
+    void HostTeleportEnd() override;
+    void HostHelpText(const char16_t* text, std::int32_t value) override;
+    void HostPrintText(float x, float y, const char16_t* text) override;
+    void HostTextStyle(host::TextStyleStep step) override;
+    void HostTextStyleFloat(host::TextStyleStep step, float value) override;
+    void HostTextStyleScale(float sx, float sy) override;
+    void HostTextStyleInt(host::TextStyleStep step, std::uint32_t value) override;
+    void HostTextStyleColour(host::TextStyleStep step, const host::Rgba* colour) override;
+    std::int32_t HostVehicleHandle(HostAddress vehicle) override;
+    void HostRunCommand(host::CommandContext& context, const host::CommandBuffer& buffer) override;
+
+    static constexpr HostAddress scriptSpace = 0x74B248;
+
+private:
+    struct Region {
+        std::string name;
+        HostAddress base;
+        std::uint32_t size;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::uint8_t* Locate(HostAddress address, std::size_t size, const char* access);
+    void Fault(const std::string& message);
+    void Log(std::string call);
+
+    std::vector<Region> regions_;
+    HostAddress nextBase_ = 0x01000000;
+    std::map<HostAddress, std::string> names_;
+    std::map<HostAddress, Vec3> positions_;
+    std::map<HostAddress, HostAddress> accounts_;
+    std::map<HostAddress, std::int32_t> handles_;
+    std::map<int, std::int16_t> keys_;
+    std::vector<std::string> faults_;
+    HostAddress poolRecord_ = host::none;
+    HostAddress poolSlots_ = host::none;
+    HostAddress poolFlags_ = host::none;
+    std::int32_t nextHandle_ = 1;
+    const float* lastScenePointer = nullptr;
+};
+
+// Formatting shared by the log and by tests that build expected lines.
+std::string FormatFloat(float value);
+std::string FormatText(const char16_t* text);
+
+}  // namespace sim
