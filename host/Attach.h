@@ -1,0 +1,143 @@
+#pragma once
+// Running inside the host: each host event is a few call instructions in the host's code.
+// Attaching an event points those calls at a dispatcher of ours, which still calls the host's
+// function, runs the event's handlers after it and hands the host its result unchanged.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "host/Binding.h"
+#include "host/CodeMemory.h"
+#include "host/Events.h"
+#include "host/HostTypes.h"
+
+namespace host {
+
+// One call instruction of an event, at its address in each build (columns 100, 110, 120).
+struct CallSite {
+    HostEvent event;
+    std::array<HostAddress, buildCount> address;
+};
+
+// An event's sites are patched in this order; no two events share a site.
+inline constexpr std::size_t callSiteCount = 6;
+inline constexpr std::array<CallSite, callSiteCount> callSites{{
+    {HostEvent::PedCache, {0x582E6C, 0x5831AC, 0x58309C}},
+    {HostEvent::Reset, {0x453B43, 0x453B43, 0x453B43}},  // the same in every build
+    {HostEvent::Reset, {0x48C26B, 0x48C35B, 0x48C2EB}},
+    {HostEvent::Reset, {0x48C575, 0x48C675, 0x48C605}},
+    {HostEvent::Draw, {0x48E420, 0x48E4E0, 0x48E470}},
+    {HostEvent::Process, {0x48E49B, 0x48E55B, 0x48E4EB}},
+}};
+
+// The listed addresses of an event's sites in one build, in patching order; none for an
+// unknown build.
+std::vector<HostAddress> EventSites(HostEvent event, HostVersion version);
+
+// A five-byte relative call: E8, then the target's distance from the next instruction.
+inline constexpr std::uint8_t callOpcode = 0xE8;
+inline constexpr std::size_t callLength = 5;
+using CallBytes = std::array<std::uint8_t, callLength>;
+
+constexpr CallBytes EncodeCall(HostAddress site, HostAddress target) {
+    const auto displacement = static_cast<std::uint32_t>(target - (site + callLength));
+    return {callOpcode, static_cast<std::uint8_t>(displacement),
+            static_cast<std::uint8_t>(displacement >> 8),
+            static_cast<std::uint8_t>(displacement >> 16),
+            static_cast<std::uint8_t>(displacement >> 24)};
+}
+
+// The function a call at site calls, none when the bytes are not a relative call.
+constexpr std::optional<HostAddress> DecodeCall(HostAddress site, const CallBytes& bytes) {
+    if (bytes[0] != callOpcode) return std::nullopt;
+    const std::uint32_t displacement =
+        static_cast<std::uint32_t>(bytes[1]) | (static_cast<std::uint32_t>(bytes[2]) << 8) |
+        (static_cast<std::uint32_t>(bytes[3]) << 16) | (static_cast<std::uint32_t>(bytes[4]) << 24);
+    // Adding the unsigned displacement modulo 2^32 is adding the signed one.
+    return static_cast<HostAddress>(site + callLength + displacement);
+}
+
+// The run-time address the host is to call at a site instead of its own function: the win32
+// layer's thunk for that site index, which calls Attachment::Dispatch with it.
+using DispatcherAddress = std::function<HostAddress(std::size_t siteIndex)>;
+// Calls the host function at a run-time address with no arguments; gives its 32-bit result.
+using CallHostFunction = std::function<std::uint32_t(HostAddress function)>;
+
+enum class AttachStatus : std::uint8_t {
+    NotYetAttached,     // no event subscribed yet
+    Attached,           // the running build's sites are ours
+    UnknownBuild,       // not a recognised executable: nothing patched
+    BuildNotSupported,  // recognised, but not every binding is known: nothing patched
+    SiteUnreadable,     // a site's bytes could not be read: nothing patched
+    SiteNotACall,       // a site holds no relative call: nothing patched
+    SiteNotWritable,    // a write failed: every site patched so far was put back
+};
+const char* ToString(AttachStatus status);
+
+enum class SiteState : std::uint8_t {
+    Untouched,
+    Patched,
+    Restored,
+    LeftInPlace,  // changed by someone else since we patched it, so not ours to put back
+};
+const char* ToString(SiteState state);
+
+class Attachment final : public EventSeam {
+  public:
+    Attachment(CodeMemory& code, HostVersion version, HostAddress moduleBase,
+               DispatcherAddress dispatcher, CallHostFunction callHost);
+    ~Attachment() override;
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+    // A plain function already listed for the event is not listed again; closures always
+    // are. The first subscription to an event attaches it.
+    void Subscribe(HostEvent event, Handler handler) override;
+
+    // What a patched site's thunk runs: the host's own function, then the event's handlers;
+    // gives the host function's result. A site never patched has nothing to call: 0.
+    std::uint32_t Dispatch(std::size_t siteIndex);
+
+    // Puts the saved bytes back at every site that still holds our call. Also on destruction.
+    void Detach();
+
+    AttachStatus Status() const { return status_; }
+    // The run-time address of the site that stopped the attachment, 0 when none did.
+    HostAddress FailedSite() const { return failedSite_; }
+    bool IsAttached(HostEvent event) const { return attached_[Index(event)]; }
+    std::size_t HandlerCount(HostEvent event) const { return handlers_[Index(event)].size(); }
+    SiteState State(std::size_t siteIndex) const { return sites_[siteIndex].state; }
+    // Run-time address of a site in the running build, 0 for an unknown build.
+    HostAddress SiteAddress(std::size_t siteIndex) const;
+
+  private:
+    struct Site {
+        SiteState state = SiteState::Untouched;
+        HostAddress target = none;  // the host function the site called
+        CallBytes original{};
+        CallBytes redirect{};
+    };
+
+    static std::size_t Index(HostEvent event) { return static_cast<std::size_t>(event); }
+    AttachStatus CheckSites();
+    void AttachEvent(HostEvent event);
+    bool PatchSite(std::size_t siteIndex);
+    void Fail(AttachStatus status, HostAddress site);
+
+    CodeMemory& code_;
+    HostVersion version_;
+    HostAddress moduleBase_;
+    DispatcherAddress dispatcher_;
+    CallHostFunction callHost_;
+    AttachStatus status_ = AttachStatus::NotYetAttached;
+    HostAddress failedSite_ = none;
+    std::array<bool, hostEventCount> attached_{};
+    std::array<std::vector<Handler>, hostEventCount> handlers_;
+    std::array<Site, callSiteCount> sites_{};
+};
+
+}  // namespace host

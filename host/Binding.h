@@ -1,0 +1,282 @@
+#pragma once
+// Where the host keeps what the service uses: the build we run in, every host address per
+// build, and how a listed address becomes a run-time address. All of it is data and small
+// functions over it, so the win32 layer only has to read memory and call through addresses.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "host/HostTypes.h"
+#include "host/Records.h"
+#include "host/TextStyle.h"
+
+namespace host {
+
+// The recognised host builds; Unknown is any other executable, on which the service is inert.
+enum class HostVersion : std::uint16_t {
+    Unknown = 0,
+    Build100 = 100,
+    Build110 = 110,
+    Build120 = 120
+};
+
+inline constexpr std::size_t buildCount = 3;
+inline constexpr std::array<HostVersion, buildCount> recognisedBuilds{
+    HostVersion::Build100, HostVersion::Build110, HostVersion::Build120};
+
+// The column of a recognised build in the tables, none for Unknown.
+constexpr std::optional<std::size_t> BuildColumn(HostVersion version) {
+    for (std::size_t column = 0; column < buildCount; ++column) {
+        if (recognisedBuilds[column] == version) return column;
+    }
+    return std::nullopt;
+}
+
+// Every address below is where the host executable puts it at its preferred base.
+inline constexpr HostAddress preferredBase = 0x400000;
+
+// 32-bit wrap-around is intended: a host loaded below its preferred base still maps right.
+constexpr HostAddress Rebase(HostAddress address, HostAddress moduleBase) {
+    return static_cast<HostAddress>(address - preferredBase + moduleBase);
+}
+
+enum class Binding : std::uint8_t {
+    // One address per build.
+    HostClock,
+    HostVehiclePool,
+    HostAudio,
+    HostCamera,
+    HostEntityPosition,
+    HostPlayerAccount,
+    HostSetPedObjective,
+    HostPedPrepareOrder,
+    HostRideModeSignal,
+    HostPlaySound,
+    HostSetFadeColour,
+    HostFade,
+    HostVehicleSetMissionFlag,
+    HostVehicleRelease,
+    HostTeleportBegin,
+    HostSetHeading,
+    HostTeleportEnd,
+    HostVehicleHandle,
+    // One address, known for build 100 only.
+    HostPlayerPed,
+    HostPad,
+    HostHelpText,
+    HostPrintText,
+    HostRunCommand,
+    HostSceneStepA,
+    HostSceneStepB,
+    HostPaused,
+    HostStauntonIslandOpen,
+    HostShoresideValeOpen,
+    HostScreenWidth,
+    HostScreenHeight,
+    HostScriptSpace,
+    // The text-style steps, in the order of TextStyleStep; fixed like the ones above.
+    HostTextStyleLeftMarginA,
+    HostTextStyleLeftMarginB,
+    HostTextStyleLeftMarginC,
+    HostTextStyleCentreA,
+    HostTextStyleCentreB,
+    HostTextStyleCentreWidth,
+    HostTextStyleBegin,
+    HostTextStyleScale,
+    HostTextStyleCommonA,
+    HostTextStyleCommonFlag,
+    HostTextStyleBackColour,
+    HostTextStyleStyleValue,
+    HostTextStyleColour,
+};
+inline constexpr std::size_t bindingCount = 44;
+
+constexpr Binding TextStyleBinding(TextStyleStep step) {
+    return static_cast<Binding>(static_cast<std::size_t>(Binding::HostTextStyleLeftMarginA) +
+                                static_cast<std::size_t>(step));
+}
+
+enum class BindingKind : std::uint8_t { PerVersion, Fixed };
+
+struct BindingEntry {
+    Binding binding;
+    const char* name;
+    BindingKind kind;
+    // Columns 100, 110, 120. A fixed entry repeats its one address in every column.
+    std::array<HostAddress, buildCount> address;
+    // Whether the column's address is really that build's. Fixed entries are known for 100
+    // only: on the other builds the same address would be some other code.
+    std::array<bool, buildCount> known;
+};
+
+constexpr BindingEntry PerVersionEntry(Binding binding, const char* name, HostAddress build100,
+                                       HostAddress build110, HostAddress build120) {
+    return {
+        binding, name, BindingKind::PerVersion, {build100, build110, build120}, {true, true, true}};
+}
+
+constexpr BindingEntry FixedEntry(Binding binding, const char* name, HostAddress build100) {
+    return {
+        binding, name, BindingKind::Fixed, {build100, build100, build100}, {true, false, false}};
+}
+
+// clang-format off
+inline constexpr std::array<BindingEntry, bindingCount> bindingTable{{
+    PerVersionEntry(Binding::HostClock,                 "HostClock",                 0x885B48, 0x885AF8, 0x895C38),
+    PerVersionEntry(Binding::HostVehiclePool,           "HostVehiclePool",           0x9430DC, 0x943294, 0x9533D4),
+    PerVersionEntry(Binding::HostAudio,                 "HostAudio",                 0x95CDBE, 0x95CF76, 0x96D0B6),
+    PerVersionEntry(Binding::HostCamera,                "HostCamera",                0x6FACF8, 0x6FACF8, 0x70AE38),
+    PerVersionEntry(Binding::HostEntityPosition,        "HostEntityPosition",        0x4CBAC0, 0x4CBB60, 0x4CBAF0),
+    PerVersionEntry(Binding::HostPlayerAccount,         "HostPlayerAccount",         0x4F36C0, 0x4F3770, 0x4F3700),
+    PerVersionEntry(Binding::HostSetPedObjective,       "HostSetPedObjective",       0x4D83E0, 0x4D8480, 0x4D8410),
+    PerVersionEntry(Binding::HostPedPrepareOrder,       "HostPedPrepareOrder",       0x4D8DF0, 0x4D8E90, 0x4D8E20),
+    PerVersionEntry(Binding::HostRideModeSignal,        "HostRideModeSignal",        0x4ADAE0, 0x4ADBD0, 0x4ADB60),
+    PerVersionEntry(Binding::HostPlaySound,             "HostPlaySound",             0x57CC20, 0x57CF70, 0x57CE70),
+    PerVersionEntry(Binding::HostSetFadeColour,         "HostSetFadeColour",         0x46FD00, 0x46FCE0, 0x46FCE0),
+    PerVersionEntry(Binding::HostFade,                  "HostFade",                  0x46B3A0, 0x46B370, 0x46B370),
+    PerVersionEntry(Binding::HostVehicleSetMissionFlag, "HostVehicleSetMissionFlag", 0x53C420, 0x53C660, 0x53C610),
+    PerVersionEntry(Binding::HostVehicleRelease,        "HostVehicleRelease",        0x41F820, 0x41F820, 0x41F820),
+    PerVersionEntry(Binding::HostTeleportBegin,         "HostTeleportBegin",         0x4AD310, 0x4AD400, 0x4AD390),
+    PerVersionEntry(Binding::HostSetHeading,            "HostSetHeading",            0x49FA00, 0x49FAF0, 0x49FA80),
+    PerVersionEntry(Binding::HostTeleportEnd,           "HostTeleportEnd",           0x4AD370, 0x4AD460, 0x4AD3F0),
+    PerVersionEntry(Binding::HostVehicleHandle,         "HostVehicleHandle",         0x4A1AC0, 0x4A1BB0, 0x4A1B40),
+
+    FixedEntry(Binding::HostPlayerPed,            "HostPlayerPed",            0x4A1150),
+    FixedEntry(Binding::HostPad,                  "HostPad",                  0x492F60),
+    FixedEntry(Binding::HostHelpText,             "HostHelpText",             0x5051E0),
+    FixedEntry(Binding::HostPrintText,            "HostPrintText",            0x500F50),
+    FixedEntry(Binding::HostRunCommand,           "HostRunCommand",           0x439500),
+    FixedEntry(Binding::HostSceneStepA,           "HostSceneStepA",           0x40A6D0),
+    FixedEntry(Binding::HostSceneStepB,           "HostSceneStepB",           0x454060),
+    FixedEntry(Binding::HostPaused,               "HostPaused",               0x8F5AE9),
+    FixedEntry(Binding::HostStauntonIslandOpen,   "HostStauntonIslandOpen",   0x8E2A68),
+    FixedEntry(Binding::HostShoresideValeOpen,    "HostShoresideValeOpen",    0x8F4334),
+    FixedEntry(Binding::HostScreenWidth,          "HostScreenWidth",          0x8F4364),
+    FixedEntry(Binding::HostScreenHeight,         "HostScreenHeight",         0x8F4368),
+    FixedEntry(Binding::HostScriptSpace,          "HostScriptSpace",          0x74B248),
+
+    FixedEntry(Binding::HostTextStyleLeftMarginA, "HostTextStyleLeftMarginA", 0x501CB0),
+    FixedEntry(Binding::HostTextStyleLeftMarginB, "HostTextStyleLeftMarginB", 0x501D70),
+    FixedEntry(Binding::HostTextStyleLeftMarginC, "HostTextStyleLeftMarginC", 0x501C60),
+    FixedEntry(Binding::HostTextStyleCentreA,     "HostTextStyleCentreA",     0x501C80),
+    FixedEntry(Binding::HostTextStyleCentreB,     "HostTextStyleCentreB",     0x501C90),
+    FixedEntry(Binding::HostTextStyleCentreWidth, "HostTextStyleCentreWidth", 0x501CD0),
+    FixedEntry(Binding::HostTextStyleBegin,       "HostTextStyleBegin",       0x501CF0),
+    FixedEntry(Binding::HostTextStyleScale,       "HostTextStyleScale",       0x501B80),
+    FixedEntry(Binding::HostTextStyleCommonA,     "HostTextStyleCommonA",     0x501DA0),
+    FixedEntry(Binding::HostTextStyleCommonFlag,  "HostTextStyleCommonFlag",  0x501E70),
+    FixedEntry(Binding::HostTextStyleBackColour,  "HostTextStyleBackColour",  0x501DE0),
+    FixedEntry(Binding::HostTextStyleStyleValue,  "HostTextStyleStyleValue",  0x501DB0),
+    FixedEntry(Binding::HostTextStyleColour,      "HostTextStyleColour",      0x501BD0),
+}};
+// clang-format on
+
+constexpr bool TableInEnumOrder() {
+    for (std::size_t i = 0; i < bindingCount; ++i) {
+        if (static_cast<std::size_t>(bindingTable[i].binding) != i) return false;
+    }
+    return true;
+}
+static_assert(TableInEnumOrder(), "bindingTable must list every Binding in enum order");
+static_assert(static_cast<std::size_t>(Binding::HostTextStyleColour) + 1 == bindingCount);
+static_assert(static_cast<std::size_t>(Binding::HostTextStyleColour) -
+                  static_cast<std::size_t>(Binding::HostTextStyleLeftMarginA) + 1 ==
+              textStyleStepCount);
+
+constexpr const BindingEntry& EntryOf(Binding binding) {
+    return bindingTable[static_cast<std::size_t>(binding)];
+}
+
+const char* ToString(Binding binding);
+
+// HostPlaceVehicle has no address: it is an entry of the vehicle's table of virtual
+// operations, the same in every build.
+inline constexpr std::uint32_t hostPlaceVehicleEntry = vehicle::placeVehicleEntry;
+// Where a virtual operation's address lies, given the address of the table.
+constexpr HostAddress VirtualEntryAddress(HostAddress virtualTable, std::uint32_t entry) {
+    return static_cast<HostAddress>(virtualTable + entry * 4u);
+}
+
+// The service calls host functions only on a build whose every binding is known; on any
+// other build a fixed address would be someone else's code.
+constexpr bool CanRunService(HostVersion version) {
+    const std::optional<std::size_t> column = BuildColumn(version);
+    if (!column) return false;
+    for (const BindingEntry& entry : bindingTable) {
+        if (!entry.known[*column]) return false;
+    }
+    return true;
+}
+
+// Every binding at its run-time address for one build and module base.
+class ResolvedBindings {
+  public:
+    ResolvedBindings(HostVersion version, HostAddress moduleBase);
+
+    HostVersion Version() const { return version_; }
+    HostAddress ModuleBase() const { return moduleBase_; }
+    bool CanRunService() const { return host::CanRunService(version_); }
+
+    HostAddress Address(Binding binding) const {
+        return addresses_[static_cast<std::size_t>(binding)];
+    }
+    HostAddress Address(TextStyleStep step) const { return Address(TextStyleBinding(step)); }
+
+  private:
+    HostVersion version_;
+    HostAddress moduleBase_;
+    std::array<HostAddress, bindingCount> addresses_{};
+};
+
+// --- Recognising the running build.
+
+// The main module's own image, as the detection may read it. The win32 layer answers InImage
+// from the module's PE header and wraps each read in a protection change.
+class ImageMemory {
+  public:
+    virtual ~ImageMemory() = default;
+    // The run-time base of the main module.
+    virtual HostAddress ModuleBase() = 0;
+    // Whether [address, address + size) lies inside the main module's image.
+    virtual bool InImage(HostAddress address, std::uint32_t size) = 0;
+    // Little-endian; only called for bytes InImage has accepted.
+    virtual std::uint32_t Read32(HostAddress address) = 0;
+};
+
+// The first bytes of every recognised build's entry code: 55 89 E5 53.
+inline constexpr std::uint32_t entryCodeSignature = 0x53E58955;
+
+struct EntryPoint {
+    HostVersion version;
+    HostAddress address;
+};
+// Tried in this order; the first that matches decides.
+inline constexpr std::array<EntryPoint, buildCount> entryPoints{{
+    {HostVersion::Build100, 0x5C1E70},
+    {HostVersion::Build110, 0x5C2130},
+    {HostVersion::Build120, 0x5C6FD0},
+}};
+
+// Reads only bytes inside the image: the plug-in may be loaded into some smaller executable
+// where the entry points are not mapped at all.
+HostVersion DetectVersion(ImageMemory& image, HostAddress moduleBase);
+
+struct HostIdentity {
+    HostVersion version;
+    HostAddress moduleBase;
+    friend bool operator==(const HostIdentity&, const HostIdentity&) = default;
+};
+
+// Module base, then the build found at that base.
+HostIdentity IdentifyHost(ImageMemory& image);
+
+// The process-wide identity: computed from the image given at the first call, even when two
+// threads ask at once, and returned unchanged by every later call.
+const HostIdentity& DetectHostIdentity(ImageMemory& image);
+inline HostVersion DetectHostVersion(ImageMemory& image) {
+    return DetectHostIdentity(image).version;
+}
+
+}  // namespace host
