@@ -4,10 +4,14 @@ namespace host {
 
 const char* ToString(HostEvent event) {
     switch (event) {
-        case HostEvent::PedCache: return "ped-cache";
-        case HostEvent::Reset: return "reset";
-        case HostEvent::Draw: return "draw";
-        case HostEvent::Process: return "process";
+        case HostEvent::PedCache:
+            return "ped-cache";
+        case HostEvent::Reset:
+            return "reset";
+        case HostEvent::Draw:
+            return "draw";
+        case HostEvent::Process:
+            return "process";
     }
     return "unknown";
 }

@@ -16,7 +16,7 @@ const char* ToString(HostEvent event);
 // Something to run after the host's own function at an event's call sites. Only plain
 // functions are recognised when subscribed twice; closures never are.
 class Handler {
-public:
+  public:
     static Handler Plain(void (*function)()) { return Handler(function, {}); }
     static Handler Closure(std::function<void()> closure) {
         return Handler(nullptr, std::move(closure));
@@ -32,7 +32,7 @@ public:
         }
     }
 
-private:
+  private:
     Handler(void (*function)(), std::function<void()> closure)
         : function_(function), closure_(std::move(closure)) {}
 
@@ -41,7 +41,7 @@ private:
 };
 
 class EventSeam {
-public:
+  public:
     virtual ~EventSeam() = default;
     virtual void Subscribe(HostEvent event, Handler handler) = 0;
 };

@@ -17,7 +17,7 @@ class CommandBuffer;
 class CommandContext;
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // --- Host memory, by 32-bit address.

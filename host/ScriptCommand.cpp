@@ -63,11 +63,16 @@ namespace {
 CommandContext& ContextFor(std::uint16_t code) {
     static CommandContext contexts[5];
     switch (code) {
-        case opcode::setPlayerControl: return contexts[0];
-        case opcode::prepareDrive: return contexts[1];
-        case opcode::driveTo: return contexts[2];
-        case opcode::loadIsland: return contexts[3];
-        default: return contexts[4];
+        case opcode::setPlayerControl:
+            return contexts[0];
+        case opcode::prepareDrive:
+            return contexts[1];
+        case opcode::driveTo:
+            return contexts[2];
+        case opcode::loadIsland:
+            return contexts[3];
+        default:
+            return contexts[4];
     }
 }
 
@@ -81,10 +86,15 @@ bool ScriptCommand(Host& host, std::uint16_t code, std::initializer_list<ScriptA
     buffer.AppendOpcode(code);
     for (const ScriptArg& arg : args) {
         switch (arg.kind) {
-            case ScriptArg::Kind::Integer: buffer.AppendInteger(arg.integer); break;
-            case ScriptArg::Kind::Real: buffer.AppendReal(arg.real); break;
+            case ScriptArg::Kind::Integer:
+                buffer.AppendInteger(arg.integer);
+                break;
+            case ScriptArg::Kind::Real:
+                buffer.AppendReal(arg.real);
+                break;
             case ScriptArg::Kind::Vehicle:
-                buffer.AppendInteger(arg.vehicle == none ? -1 : host.HostVehicleHandle(arg.vehicle));
+                buffer.AppendInteger(arg.vehicle == none ? -1
+                                                         : host.HostVehicleHandle(arg.vehicle));
                 break;
         }
     }

@@ -45,7 +45,7 @@ std::uint16_t EncodeReal(float value);
 // The bytes of one command: opcode, then each argument as type code and value. The largest
 // command the service issues takes 16 bytes.
 class CommandBuffer {
-public:
+  public:
     static constexpr std::size_t capacity = 32;
 
     void AppendOpcode(std::uint16_t opcode);
@@ -55,7 +55,7 @@ public:
     const std::uint8_t* Data() const { return bytes_.data(); }
     std::size_t Size() const { return size_; }
 
-private:
+  private:
     void Append(std::uint8_t byte);
 
     std::array<std::uint8_t, capacity> bytes_{};
@@ -64,7 +64,7 @@ private:
 
 // The 136-byte record the host's interpreter runs one command in.
 class CommandContext {
-public:
+  public:
     static constexpr std::size_t size = 136;
     static constexpr std::size_t nameOffset = 8;
     static constexpr std::size_t instructionOffset = 16;
@@ -81,7 +81,7 @@ public:
     std::uint8_t* Bytes() { return bytes_.data(); }
     const std::uint8_t* Bytes() const { return bytes_.data(); }
 
-private:
+  private:
     alignas(4) std::array<std::uint8_t, size> bytes_{};
 };
 

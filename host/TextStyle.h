@@ -16,13 +16,13 @@ enum class TextStyleStep : std::uint8_t {
     CentreB,      // 0x501C90, no arguments
     CentreWidth,  // 0x501CD0, float32
     // Common to every text.
-    Begin,        // 0x501CF0, no arguments
-    Scale,        // 0x501B80, float32 sx, float32 sy
-    CommonA,      // 0x501DA0, no arguments
-    CommonFlag,   // 0x501E70, int32
-    BackColour,   // 0x501DE0, pointer to an Rgba
-    StyleValue,   // 0x501DB0, 16-bit value passed as 32 bits, upper half zero
-    Colour,       // 0x501BD0, pointer to an Rgba
+    Begin,       // 0x501CF0, no arguments
+    Scale,       // 0x501B80, float32 sx, float32 sy
+    CommonA,     // 0x501DA0, no arguments
+    CommonFlag,  // 0x501E70, int32
+    BackColour,  // 0x501DE0, pointer to an Rgba
+    StyleValue,  // 0x501DB0, 16-bit value passed as 32 bits, upper half zero
+    Colour,      // 0x501BD0, pointer to an Rgba
 };
 inline constexpr int textStyleStepCount = 13;
 

@@ -1,7 +1,12 @@
 #include "taxi/Arithmetic.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
+
+// Wider intermediate floats (the x87 unit) move distances across the strict edges of the
+// hail and the confirm: every float here must be evaluated in single precision.
+static_assert(FLT_EVAL_METHOD == 0, "build the target with -msse2 -mfpmath=sse");
 
 namespace taxi {
 

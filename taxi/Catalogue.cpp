@@ -46,9 +46,12 @@ static_assert(offsetof(Destination, y) == offsetof(Destination, x) + sizeof(floa
 
 bool IsIslandOpen(host::Host& host, std::int32_t island) {
     switch (static_cast<Island>(island)) {
-        case Island::Portland: return true;
-        case Island::StauntonIsland: return host.HostStauntonIslandOpen() != 0;
-        case Island::ShoresideVale: return host.HostShoresideValeOpen() != 0;
+        case Island::Portland:
+            return true;
+        case Island::StauntonIsland:
+            return host.HostStauntonIslandOpen() != 0;
+        case Island::ShoresideVale:
+            return host.HostShoresideValeOpen() != 0;
     }
     return false;
 }
@@ -72,9 +75,12 @@ std::int8_t PreviousDestinationIndex(host::Host& host, std::int8_t index) {
 
 const char* BridgeMessage(std::int32_t island) {
     switch (static_cast<Island>(island)) {
-        case Island::StauntonIsland: return stauntonBridgeMessage;
-        case Island::ShoresideVale: return shoresideBridgeMessage;
-        case Island::Portland: break;
+        case Island::StauntonIsland:
+            return stauntonBridgeMessage;
+        case Island::ShoresideVale:
+            return shoresideBridgeMessage;
+        case Island::Portland:
+            break;
     }
     return nullptr;
 }

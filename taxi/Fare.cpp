@@ -42,13 +42,15 @@ void TaxiManager::EndRide() {
     if (state_.fadeInPending) {
         FadeIn();
         state_.skipActive = false;
-        host::ScriptCommand(host_, host::opcode::setPlayerControl, {ScriptArg::Int(0), ScriptArg::Int(1)});
+        host::ScriptCommand(host_, host::opcode::setPlayerControl,
+                            {ScriptArg::Int(0), ScriptArg::Int(1)});
     }
     state_.destinationLabel.visible = false;
     if (state_.tripActive) ChargeFare(state_.playerPed, cab);
 
-    host_.Write(cab, vehicle::flags,
-                static_cast<std::uint8_t>(host_.Read(cab, vehicle::flags) | vehicle::flagsReleased));
+    host_.Write(
+        cab, vehicle::flags,
+        static_cast<std::uint8_t>(host_.Read(cab, vehicle::flags) | vehicle::flagsReleased));
     host_.Write(cab, vehicle::rideSetting, std::int32_t{1});
     host_.HostVehicleSetMissionFlag(cab, 0);
     HoldCab(cab);

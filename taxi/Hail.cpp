@@ -14,12 +14,17 @@ constexpr float driverReadinessMinimum = 1.0f;
 constexpr std::int32_t objectiveLeaveForCab = 13;
 constexpr std::int32_t objectiveEnterAsPassenger = 14;
 
-bool IsCabModel(std::uint16_t model) { return model == 110 || model == 128; }
-bool IsCabDriverModel(std::uint16_t model) { return model == 7 || model == 8; }
+bool IsCabModel(std::uint16_t model) {
+    return model == 110 || model == 128;
+}
+bool IsCabDriverModel(std::uint16_t model) {
+    return model == 7 || model == 8;
+}
 }  // namespace
 
 void TaxiManager::HailTaxi() {
-    if (!(KeyDown(key::hail) || PadPressed(host::pad::hail, host::pad::Previous(host::pad::hail)))) {
+    if (!(KeyDown(key::hail) ||
+          PadPressed(host::pad::hail, host::pad::Previous(host::pad::hail)))) {
         return;
     }
     if (!InputDue(gate::hail)) return;

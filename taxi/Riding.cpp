@@ -45,7 +45,8 @@ void TaxiManager::ProcessRiding() {
 
 void TaxiManager::MenuActions() {
     TimedText& label = state_.destinationLabel;
-    if ((KeyDown(key::menuUp) || KeyDown(key::menuW) || PadPressed(pad::menu, pad::Previous(pad::menu))) &&
+    if ((KeyDown(key::menuUp) || KeyDown(key::menuW) ||
+         PadPressed(pad::menu, pad::Previous(pad::menu))) &&
         InputDue(gate::menu)) {
         StampInput();
         // The menu opens on the trip's destination, not on the cursor.
@@ -129,12 +130,14 @@ void TaxiManager::StartTrip() {
     host_.Write(cab, vehicle::targetX, e.x);
     host_.Write(cab, vehicle::targetY, e.y);
     host_.Write(cab, vehicle::targetZ, e.z);
-    host::ScriptCommand(host_, host::opcode::prepareDrive, {ScriptArg::Vehicle(cab), ScriptArg::Int(1)});
+    host::ScriptCommand(host_, host::opcode::prepareDrive,
+                        {ScriptArg::Vehicle(cab), ScriptArg::Int(1)});
     host::ScriptCommand(host_, host::opcode::driveTo,
                         {ScriptArg::Vehicle(cab), ScriptArg::Real(e.x), ScriptArg::Real(e.y),
                          ScriptArg::Real(e.z)});
-    host_.Write(cab, vehicle::flags,
-                static_cast<std::uint8_t>(host_.Read(cab, vehicle::flags) & ~vehicle::flagsReleased));
+    host_.Write(
+        cab, vehicle::flags,
+        static_cast<std::uint8_t>(host_.Read(cab, vehicle::flags) & ~vehicle::flagsReleased));
     host_.Write(cab, vehicle::cruiseSetting, std::uint8_t{25});
     host_.Write(cab, vehicle::driveMode, std::uint8_t{2});
     host_.HostVehicleSetMissionFlag(cab, 1);

@@ -42,7 +42,8 @@ void TaxiManager::RideActions() {
 void TaxiManager::StartSkip() {
     const std::uint32_t now = host_.HostClock();
     state_.lastInputTime = now;
-    host::ScriptCommand(host_, host::opcode::setPlayerControl, {ScriptArg::Int(0), ScriptArg::Int(0)});
+    host::ScriptCommand(host_, host::opcode::setPlayerControl,
+                        {ScriptArg::Int(0), ScriptArg::Int(0)});
     host_.HostSetFadeColour(0, 0, 0);
     host_.HostFade(fadeOutSeconds, fadeOut);
     state_.fadeInPending = true;
@@ -71,7 +72,8 @@ void TaxiManager::AdvanceSkip() {
         // The drive counts as over: the arrival check that follows charges the trip.
         host_.Write(state_.taxi, vehicle::driveStatus, std::uint8_t{0});
         host_.Write(state_.taxi, vehicle::stampTime, now);
-        host::ScriptCommand(host_, host::opcode::setPlayerControl, {ScriptArg::Int(0), ScriptArg::Int(1)});
+        host::ScriptCommand(host_, host::opcode::setPlayerControl,
+                            {ScriptArg::Int(0), ScriptArg::Int(1)});
     }
 }
 

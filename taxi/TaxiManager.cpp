@@ -4,8 +4,8 @@
 
 namespace taxi {
 
-using host::HostEvent;
 using host::Handler;
+using host::HostEvent;
 namespace ped = host::ped;
 
 TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events)
@@ -16,7 +16,9 @@ TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& ev
     events.Subscribe(HostEvent::Process, Handler::Closure([this] { ProcessFrame(); }));
 }
 
-void TaxiManager::RefreshPlayerPed() { state_.playerPed = host_.HostPlayerPed(); }
+void TaxiManager::RefreshPlayerPed() {
+    state_.playerPed = host_.HostPlayerPed();
+}
 
 void TaxiManager::ResetState() {
     // The host starts a new game: forget the ride without touching any host record. The
@@ -50,11 +52,18 @@ void TaxiManager::ProcessFrame() {
                 OnFootCheck();
                 HailTaxi();
                 break;
-            case pedstate::riding: ProcessRiding(); break;
+            case pedstate::riding:
+                ProcessRiding();
+                break;
             case pedstate::leavingA:
-            case pedstate::leavingB: RideEndStep(); break;
-            case pedstate::signal: SignalStep(); break;
-            default: break;
+            case pedstate::leavingB:
+                RideEndStep();
+                break;
+            case pedstate::signal:
+                SignalStep();
+                break;
+            default:
+                break;
         }
     }
     ExpireTexts();

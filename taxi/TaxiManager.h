@@ -50,7 +50,7 @@ inline constexpr std::int32_t leavingB = 54;
 }  // namespace pedstate
 
 class TaxiManager {
-public:
+  public:
     // Subscribes the four handlers, in the order ped-cache, reset, draw, process.
     TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events);
     TaxiManager(const TaxiManager&) = delete;
@@ -96,7 +96,7 @@ public:
                        std::int8_t styleValue);
     void PrintText(const char* text, float x, float y);
 
-private:
+  private:
     bool RidingEntryTest();
     void MenuActions();
     void RideActions();

@@ -42,7 +42,9 @@ void TaxiManager::ShowDestinationLabel(std::int8_t index, std::uint32_t duration
     label.durationMs = durationMs;
 }
 
-void TaxiManager::ShowHelpMessage(const char* text) { ShowHelpMessage(text, ""); }
+void TaxiManager::ShowHelpMessage(const char* text) {
+    ShowHelpMessage(text, "");
+}
 
 void TaxiManager::ShowHelpMessage(const char* text, const char* continuation) {
     // Every byte becomes the character of the same value, as the C locale's conversion

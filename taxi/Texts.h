@@ -28,7 +28,7 @@ inline constexpr char cabFarePrefix[] = "Cab fare $";
 // A 7-bit byte string held in place, so that setting a text never allocates. The longest
 // text it holds is a destination's name (46 bytes); anything longer is cut.
 class FixedText {
-public:
+  public:
     static constexpr std::size_t capacity = 63;
 
     void Assign(const char* text) {
@@ -40,7 +40,7 @@ public:
     const char* CStr() const { return chars_; }
     std::size_t Size() const { return size_; }
 
-private:
+  private:
     char chars_[capacity + 1] = {};
     std::size_t size_ = 0;
 };

@@ -14,9 +14,17 @@ TEST(LegFare, OneUnitPerTenWholeWorldUnits) {
         std::int32_t fare;
     };
     const Case cases[] = {
-        {0.0f, 0},       {9.99f, 0},      {10.0f, 1},      {19.99f, 1},
-        {20.0f, 2},      {25.5f, 2},      {1234.7f, 123},  {16777215.0f, 1677721},
-        {-0.5f, 0},      {-1234.0f, 0},   {std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.0f, 0},
+        {9.99f, 0},
+        {10.0f, 1},
+        {19.99f, 1},
+        {20.0f, 2},
+        {25.5f, 2},
+        {1234.7f, 123},
+        {16777215.0f, 1677721},
+        {-0.5f, 0},
+        {-1234.0f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
         {std::numeric_limits<float>::infinity(), std::numeric_limits<std::int32_t>::max()},
         {3.0e38f, std::numeric_limits<std::int32_t>::max()},
     };
@@ -34,8 +42,8 @@ TEST(Distance, SumsSquaresYThenXThenZInSinglePrecision) {
 TEST(MoreThanElapsed, ComparesTheSignedDifferenceAcrossTheWrap) {
     EXPECT_FALSE(MoreThanElapsed(250, 0, 250));
     EXPECT_TRUE(MoreThanElapsed(251, 0, 250));
-    EXPECT_TRUE(MoreThanElapsed(100, 0xFFFFFF00u, 250));   // 356 ms across the wrap
-    EXPECT_FALSE(MoreThanElapsed(0, 100, 250));            // the clock went back
+    EXPECT_TRUE(MoreThanElapsed(100, 0xFFFFFF00u, 250));  // 356 ms across the wrap
+    EXPECT_FALSE(MoreThanElapsed(0, 100, 250));           // the clock went back
 }
 
 TEST(Money, FaresSaturateAndMoneyWrapsAsTheHostsInt32) {

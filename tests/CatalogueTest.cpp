@@ -15,10 +15,12 @@ class CatalogueTest : public sim::SimTest {};
 TEST_F(CatalogueTest, EntriesAreGroupedByIslandAndNamedAfterIt) {
     for (int i = 0; i < destinationCount; ++i) {
         const Destination& e = CatalogueEntry(static_cast<std::int8_t>(i));
-        const Island island = i <= 9 ? Island::Portland
+        const Island island = i <= 9    ? Island::Portland
                               : i <= 19 ? Island::StauntonIsland
                                         : Island::ShoresideVale;
-        const char* suffix = i <= 9 ? " (Portland)" : i <= 19 ? " (Staunton Island)" : " (Shoreside Vale)";
+        const char* suffix = i <= 9    ? " (Portland)"
+                             : i <= 19 ? " (Staunton Island)"
+                                       : " (Shoreside Vale)";
         EXPECT_EQ(e.island, island) << i;
         const std::string name = e.name;
         ASSERT_GT(name.size(), std::strlen(suffix));
@@ -75,15 +77,23 @@ TEST_F(CatalogueTest, CursorStepsSkipLockedIslandsOnlyAtBlockBoundaries) {
     };
     const Case cases[] = {
         // both locked: the ring is 0..9
-        {false, false, 9, 0, 8}, {false, false, 0, 1, 9}, {false, false, 5, 6, 4},
+        {false, false, 9, 0, 8},
+        {false, false, 0, 1, 9},
+        {false, false, 5, 6, 4},
         // Staunton Island open: 0..19
-        {true, false, 9, 10, 8}, {true, false, 19, 0, 18}, {true, false, 0, 1, 19},
+        {true, false, 9, 10, 8},
+        {true, false, 19, 0, 18},
+        {true, false, 0, 1, 19},
         {true, false, 10, 11, 9},
         // both open: 0..23
-        {true, true, 19, 20, 18}, {true, true, 23, 0, 22}, {true, true, 0, 1, 23},
+        {true, true, 19, 20, 18},
+        {true, true, 23, 0, 22},
+        {true, true, 0, 1, 23},
         {true, true, 20, 21, 19},
         // only Shoreside Vale open: right stops at 9, left reaches back through 23
-        {false, true, 9, 0, 8}, {false, true, 0, 1, 23}, {false, true, 20, 21, 19},
+        {false, true, 9, 0, 8},
+        {false, true, 0, 1, 23},
+        {false, true, 20, 21, 19},
         // inside a block the step is one, whatever the locks
         {false, false, 14, 15, 13},
     };

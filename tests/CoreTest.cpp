@@ -5,9 +5,9 @@
 namespace taxi {
 namespace {
 
+using host::HostEvent;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using host::HostEvent;
 
 class CoreTest : public sim::TaxiTest {};
 
@@ -162,11 +162,13 @@ TEST_F(CoreTest, TheGateOpensOnlyPastItsThresholdMeasuredFromTheStamp) {
         bool due;
     };
     const Case cases[] = {
-        {0, 250, 250, false},          {0, 251, 250, true},
-        {1000, 1350, 350, false},      {1000, 1351, 350, true},
+        {0, 250, 250, false},
+        {0, 251, 250, true},
+        {1000, 1350, 350, false},
+        {1000, 1351, 350, true},
         {0xFFFFFF00u, 0xF4, 500, false},  // 500 ms across the wrap of the clock
         {0xFFFFFF00u, 0xF5, 500, true},
-        {5000, 4000, 250, false},      // a stamp ahead of the clock is not due
+        {5000, 4000, 250, false},  // a stamp ahead of the clock is not due
     };
     for (const Case& c : cases) {
         state.lastInputTime = c.stamp;

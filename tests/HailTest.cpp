@@ -11,7 +11,7 @@ namespace vehicle = host::vehicle;
 using host::HostAddress;
 
 class HailTest : public sim::TaxiTest {
-protected:
+  protected:
     HailTest() {
         host.AddPlayer(100, pedstate::onFoot);
         host.MakePool(6);
@@ -38,10 +38,10 @@ TEST_F(HailTest, TheNearestCabIsHeldAndEveryoneIsToldToBoard) {
     EXPECT_EQ(host.Peek(cab, vehicle::holdUntil), 22500u);
     EXPECT_EQ(host.Peek(cab, vehicle::stampTime), 20000u);
     EXPECT_EQ(host.Peek(cab, vehicle::cruiseSetting), 0);
-    EXPECT_THAT(host.calls, ElementsAre("HostSetPedObjective(first passenger, 13, cab)",
-                                        "HostSetPedObjective(last passenger, 13, cab)",
-                                        "HostPedPrepareOrder(player)",
-                                        "HostSetPedObjective(player, 14, cab)"));
+    EXPECT_THAT(host.calls,
+                ElementsAre("HostSetPedObjective(first passenger, 13, cab)",
+                            "HostSetPedObjective(last passenger, 13, cab)",
+                            "HostPedPrepareOrder(player)", "HostSetPedObjective(player, 14, cab)"));
 
     // A cab held at 20000 is not timed out on the next frame on foot.
     Frame(20100);
@@ -198,8 +198,8 @@ TEST_F(HailTest, AnEmptyCabStillTakesThePlayer) {
     const HostAddress cab = host.AddCab(0, "cab", {1, 0, 0});
     HailAt(1000);
     EXPECT_EQ(state.taxi, cab);
-    EXPECT_THAT(host.calls, ElementsAre("HostPedPrepareOrder(player)",
-                                        "HostSetPedObjective(player, 14, cab)"));
+    EXPECT_THAT(host.calls,
+                ElementsAre("HostPedPrepareOrder(player)", "HostSetPedObjective(player, 14, cab)"));
 }
 
 TEST_F(HailTest, ASecondHailReplacesTheHeldCabWithoutReleasingIt) {

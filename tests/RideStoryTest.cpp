@@ -17,7 +17,7 @@ constexpr const char* driveToAmmuNation =
 constexpr const char* prepareDrive = "ScriptCommand(66 04 01 01 00 00 00 01 01 00 00 00)";
 
 class RideStoryTest : public sim::TaxiTest {
-protected:
+  protected:
     RideStoryTest() {
         host.AddPlayer(1000, pedstate::onFoot);
         host.SetPosition(host.playerPed, {761, -395.75f, 15.43f});
@@ -49,8 +49,8 @@ protected:
 TEST_F(RideStoryTest, HailRideArriveAndPay) {
     FrameWithKey(1000, key::hail);
     EXPECT_EQ(state.taxi, cab);
-    EXPECT_THAT(host.TakeCalls(), ElementsAre("HostPedPrepareOrder(player)",
-                                              "HostSetPedObjective(player, 14, cab)"));
+    EXPECT_THAT(host.TakeCalls(),
+                ElementsAre("HostPedPrepareOrder(player)", "HostSetPedObjective(player, 14, cab)"));
 
     Board(1500);
     std::uint32_t clock = 1500;
@@ -74,12 +74,12 @@ TEST_F(RideStoryTest, HailRideArriveAndPay) {
     const std::vector<std::string> drawn = host.TakeCalls();
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn.back(), "HostPrintText(960, 864, \"Cab fare $30\")");
-    EXPECT_THAT(std::vector(drawn.end() - 11, drawn.end() - 1),
-                ElementsAre("TextStyle CentreA()", "TextStyle CentreB()",
-                            "TextStyle CentreWidth(1920)", "TextStyle Begin()",
-                            "TextStyle Scale(1.2, 2.025)", "TextStyle CommonA()",
-                            "TextStyle CommonFlag(1)", "TextStyle BackColour(0, 0, 0, 255)",
-                            "TextStyle StyleValue(0)", "TextStyle Colour(232, 156, 38, 255)"));
+    EXPECT_THAT(
+        std::vector(drawn.end() - 11, drawn.end() - 1),
+        ElementsAre("TextStyle CentreA()", "TextStyle CentreB()", "TextStyle CentreWidth(1920)",
+                    "TextStyle Begin()", "TextStyle Scale(1.2, 2.025)", "TextStyle CommonA()",
+                    "TextStyle CommonFlag(1)", "TextStyle BackColour(0, 0, 0, 255)",
+                    "TextStyle StyleValue(0)", "TextStyle Colour(232, 156, 38, 255)"));
 
     Frame(clock += 100);
     EXPECT_EQ(host.Money(), 970) << "a trip is charged once";
@@ -111,9 +111,9 @@ TEST_F(RideStoryTest, AReRouteCarriesTheDrivenLeg) {
     EXPECT_EQ(state.tripDestinationIndex, 2);
     EXPECT_EQ(state.accumulatedFare, 15);
     EXPECT_EQ(state.tripStart, (Vec3{911, -398.75f, 15.43f}));
-    EXPECT_THAT(host.TakeCalls(), ElementsAre("HostPlaySound(160, 0)", prepareDrive,
-                                              driveToAmmuNation,
-                                              "HostVehicleSetMissionFlag(cab, 1)"));
+    EXPECT_THAT(host.TakeCalls(),
+                ElementsAre("HostPlaySound(160, 0)", prepareDrive, driveToAmmuNation,
+                            "HostVehicleSetMissionFlag(cab, 1)"));
 
     Arrive(clock += 15000, {1061, -398.75f, 15.43f});  // 150 more units
     EXPECT_EQ(host.Money(), 1000 - 15 - 15);
@@ -130,9 +130,8 @@ TEST_F(RideStoryTest, ASkipFromKeyToFadeInAndCharge) {
 
     const std::uint32_t skipAt = clock += 600;
     FrameWithKey(skipAt, key::skip);
-    EXPECT_THAT(host.TakeCalls(),
-                ElementsAre("ScriptCommand(B4 01 01 00 00 00 00 01 00 00 00 00)",
-                            "HostSetFadeColour(0, 0, 0)", "HostFade(0.5, 0)"));
+    EXPECT_THAT(host.TakeCalls(), ElementsAre("ScriptCommand(B4 01 01 00 00 00 00 01 00 00 00 00)",
+                                              "HostSetFadeColour(0, 0, 0)", "HostFade(0.5, 0)"));
     host.SetKey(key::hold, true);  // ignored while the screen is dark
     Frame(skipAt + 1500);
     EXPECT_THAT(host.TakeCalls(), IsEmpty());

@@ -14,7 +14,7 @@ using host::Vec3;
 constexpr const char* menuSound = "HostPlaySound(160, 0)";
 
 class RidingTest : public sim::TaxiTest {
-protected:
+  protected:
     RidingTest() {
         host.AddPlayer(1000, pedstate::riding);
         host.MakePool(2);
@@ -58,8 +58,8 @@ TEST_F(RidingTest, TheMenuKeyOpensOnTheTripDestinationAndClosesAgain) {
 
 TEST_F(RidingTest, HoldingTheMenuKeyTogglesOnceEachTimeTheGateOpens) {
     host.SetKey(key::menuUp, true);
-    const std::pair<std::uint32_t, bool> frames[] = {
-        {351, true}, {500, true}, {701, true}, {702, false}, {1000, false}, {1053, true}};
+    const std::pair<std::uint32_t, bool> frames[] = {{351, true},  {500, true},   {701, true},
+                                                     {702, false}, {1000, false}, {1053, true}};
     for (const auto& [clock, open] : frames) {
         Frame(clock);
         EXPECT_EQ(state.destinationLabel.visible, open) << clock;
@@ -119,15 +119,35 @@ TEST_F(RidingTest, ARefusedConfirmShowsWhyStampsAndChangesNothingElse) {
         const char* message;
     };
     const Case cases[] = {
-        {"Staunton Island locked", 12, 0, 1, {1000, -300, 10}, 1000,
+        {"Staunton Island locked",
+         12,
+         0,
+         1,
+         {1000, -300, 10},
+         1000,
          "When the Callahan Bridge is repaired or the tunnel constructions are finished you "
          "will be able to go to Staunton Island."},
-        {"Shoreside Vale locked", 21, 1, 0, {1000, -300, 10}, 1000,
+        {"Shoreside Vale locked",
+         21,
+         1,
+         0,
+         {1000, -300, 10},
+         1000,
          "When the Shoreside Lift Bridge is repaired or the tunnel constructions are finished "
          "you will be able to go to Shoreside Vale."},
-        {"too close", 9, 1, 1, {1348.96f, -809.79f, 14.54f}, 1000,
+        {"too close",
+         9,
+         1,
+         1,
+         {1348.96f, -809.79f, 14.54f},
+         1000,
          "You are too close to the destination."},
-        {"cannot pay", 9, 1, 1, {1000, -300, 10}, 0,
+        {"cannot pay",
+         9,
+         1,
+         1,
+         {1000, -300, 10},
+         0,
          "You don't have enough money for: Portland Docks (Portland)"},
     };
     std::uint32_t clock = 0;
@@ -141,8 +161,8 @@ TEST_F(RidingTest, ARefusedConfirmShowsWhyStampsAndChangesNothingElse) {
         OpenMenu(clock += 1000);
         host.TakeCalls();
         FrameWithKey(clock += 300, key::confirmDown);
-        EXPECT_THAT(host.TakeCalls(), ElementsAre("HostHelpText(\"" + std::string(c.message) +
-                                                  "\", 1)"))
+        EXPECT_THAT(host.TakeCalls(),
+                    ElementsAre("HostHelpText(\"" + std::string(c.message) + "\", 1)"))
             << c.why;
         EXPECT_EQ(state.lastInputTime, clock) << c.why;
         EXPECT_TRUE(state.destinationLabel.visible) << c.why;
@@ -215,9 +235,10 @@ TEST_F(RidingTest, StartingATripHandsTheCabItsDrive) {
     EXPECT_EQ(host.Peek(cab, vehicle::driveMode), 2);
     EXPECT_EQ(host.Money(), 1000);
     ASSERT_EQ(host.HandleOf(cab), 1);
-    EXPECT_THAT(host.calls, ElementsAre(menuSound, "ScriptCommand(66 04 01 01 00 00 00 01 01 00 00 00)",
-                                        "ScriptCommand(C2 02 01 01 00 00 00 06 15 4B 06 DF FA 06 CE 00)",
-                                        "HostVehicleSetMissionFlag(cab, 1)"));
+    EXPECT_THAT(host.calls,
+                ElementsAre(menuSound, "ScriptCommand(66 04 01 01 00 00 00 01 01 00 00 00)",
+                            "ScriptCommand(C2 02 01 01 00 00 00 06 15 4B 06 DF FA 06 CE 00)",
+                            "HostVehicleSetMissionFlag(cab, 1)"));
 }
 
 TEST_F(RidingTest, AReRouteCarriesTheDrivenLegIntoTheFare) {
@@ -285,8 +306,8 @@ TEST_F(RidingTest, WithoutACabAndACabDriverAtTheWheelNoMenuKeyActs) {
     };
     const Case cases[] = {
         {"no cab", [](sim::SimHost&, HostAddress, TaxiState& s) { s.taxi = host::none; }},
-        {"no driver",
-         [](sim::SimHost& h, HostAddress c, TaxiState&) { h.Poke(c, vehicle::driver, host::none); }},
+        {"no driver", [](sim::SimHost& h, HostAddress c,
+                         TaxiState&) { h.Poke(c, vehicle::driver, host::none); }},
         {"driver of another model",
          [](sim::SimHost& h, HostAddress c, TaxiState&) {
              h.Poke(h.DriverOf(c), host::ped::modelId, std::uint16_t{9});

@@ -10,7 +10,7 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 class TextsTest : public sim::TaxiTest {
-protected:
+  protected:
     void ShowLabel(const char* text) {
         state.destinationLabel.text.Assign(text);
         state.destinationLabel.visible = true;
@@ -20,9 +20,12 @@ protected:
         state.fareNotice.visible = true;
     }
     static std::vector<std::string> CommonSteps(const std::string& scale, const char* colour) {
-        return {"TextStyle Begin()",           "TextStyle Scale(" + scale + ")",
-                "TextStyle CommonA()",         "TextStyle CommonFlag(1)",
-                "TextStyle BackColour(0, 0, 0, 255)", "TextStyle StyleValue(0)",
+        return {"TextStyle Begin()",
+                "TextStyle Scale(" + scale + ")",
+                "TextStyle CommonA()",
+                "TextStyle CommonFlag(1)",
+                "TextStyle BackColour(0, 0, 0, 255)",
+                "TextStyle StyleValue(0)",
                 std::string("TextStyle Colour(") + colour + ")"};
     }
     static std::vector<std::string> LabelDraw(const std::string& scale, const char* colour,
@@ -44,18 +47,18 @@ TEST_F(TextsTest, NothingVisibleDrawsNothing) {
 TEST_F(TextsTest, TheLabelSitsAtTheLeftMarginScaledByTheReferenceHeight) {
     ShowLabel("Portland Docks (Portland)");
     Draw();  // before the first reset the reference height is 1080
-    EXPECT_THAT(host.calls,
-                ElementsAreArray(LabelDraw("0.75, 1.25", "232, 156, 38, 255",
-                                           "HostPrintText(25, 815, \"Portland Docks (Portland)\")")));
+    EXPECT_THAT(host.calls, ElementsAreArray(LabelDraw(
+                                "0.75, 1.25", "232, 156, 38, 255",
+                                "HostPrintText(25, 815, \"Portland Docks (Portland)\")")));
     host.TakeCalls();
 
     Reset();
     ShowLabel("Portland Docks (Portland)");
     state.destinationLabel.colour = confirmTextColour;
     Draw();
-    EXPECT_THAT(host.calls,
-                ElementsAreArray(LabelDraw("0.9, 1.5", "187, 100, 52, 255",
-                                           "HostPrintText(30, 762, \"Portland Docks (Portland)\")")));
+    EXPECT_THAT(host.calls, ElementsAreArray(LabelDraw(
+                                "0.9, 1.5", "187, 100, 52, 255",
+                                "HostPrintText(30, 762, \"Portland Docks (Portland)\")")));
 }
 
 TEST_F(TextsTest, BothTextsDrawLabelFirstEachWithItsOwnSteps) {
@@ -64,11 +67,10 @@ TEST_F(TextsTest, BothTextsDrawLabelFirstEachWithItsOwnSteps) {
     ShowNotice("Cab fare $57");
     state.fareNotice.colour = confirmTextColour;  // the notice is always drawn in the default
     Draw();
-    std::vector<std::string> expected =
-        LabelDraw("0.9, 1.5", "232, 156, 38, 255",
-                  "HostPrintText(30, 762, \"Capital Autos (Portland)\")");
-    for (const char* step : {"TextStyle CentreA()", "TextStyle CentreB()",
-                             "TextStyle CentreWidth(1920)"}) {
+    std::vector<std::string> expected = LabelDraw(
+        "0.9, 1.5", "232, 156, 38, 255", "HostPrintText(30, 762, \"Capital Autos (Portland)\")");
+    for (const char* step :
+         {"TextStyle CentreA()", "TextStyle CentreB()", "TextStyle CentreWidth(1920)"}) {
         expected.push_back(step);
     }
     for (const auto& step : CommonSteps(sim::FormatFloat(1920.0f / 1920.0f * 0.8f * 1.5f) + ", " +
@@ -106,9 +108,9 @@ TEST_F(TextsTest, LayoutsFollowTheScreenSizeOfEachFrame) {
         EXPECT_EQ(calls[21], c.notice);
     }
     const std::vector<std::string> portrait = {
-        "TextStyle Scale(0.9, 1.5)",
-        "TextStyle Scale(" + sim::FormatFloat(1080.0f / 1920.0f * 0.8f * 1.5f) + ", " +
-            sim::FormatFloat(1920.0f / 1080.0f * 1.35f * 1.5f) + ")"};
+        "TextStyle Scale(0.9, 1.5)", "TextStyle Scale(" +
+                                         sim::FormatFloat(1080.0f / 1920.0f * 0.8f * 1.5f) + ", " +
+                                         sim::FormatFloat(1920.0f / 1080.0f * 1.35f * 1.5f) + ")"};
     ShowLabel("A");
     ShowNotice("B");
     Draw();
@@ -120,12 +122,11 @@ TEST_F(TextsTest, AnUnknownLayoutDrawsAtTheOriginAtScaleOne) {
     ShowLabel("X");
     state.destinationLabel.layout = static_cast<TextLayout>(7);
     Draw();
-    EXPECT_THAT(host.calls, ElementsAreArray(
-                                [] {
-                                    auto calls = CommonSteps("1, 1", "232, 156, 38, 255");
-                                    calls.push_back("HostPrintText(0, 0, \"X\")");
-                                    return calls;
-                                }()));
+    EXPECT_THAT(host.calls, ElementsAreArray([] {
+                    auto calls = CommonSteps("1, 1", "232, 156, 38, 255");
+                    calls.push_back("HostPrintText(0, 0, \"X\")");
+                    return calls;
+                }()));
 }
 
 TEST_F(TextsTest, PrintedBytesAreWidenedWithTheirSign) {

@@ -36,11 +36,15 @@ std::string Hex(std::uint32_t value) {
     return buffer;
 }
 
-std::string Int(std::int64_t value) { return std::to_string(value); }
+std::string Int(std::int64_t value) {
+    return std::to_string(value);
+}
 
 }  // namespace
 
-SimHost::SimHost() { pad = Map("pad 0", rec::pad::size); }
+SimHost::SimHost() {
+    pad = Map("pad 0", rec::pad::size);
+}
 
 HostAddress SimHost::Map(const std::string& name, std::uint32_t size) {
     const HostAddress base = nextBase_;
@@ -51,7 +55,9 @@ HostAddress SimHost::Map(const std::string& name, std::uint32_t size) {
     return base;
 }
 
-void SimHost::Name(HostAddress address, const std::string& name) { names_[address] = name; }
+void SimHost::Name(HostAddress address, const std::string& name) {
+    names_[address] = name;
+}
 
 std::string SimHost::NameOf(HostAddress address) const {
     if (address == rec::none) return "none";
@@ -101,8 +107,7 @@ void SimHost::WriteBytes(HostAddress address, const void* in, std::size_t size) 
     if (std::uint8_t* bytes = Locate(address, size, "write")) std::memcpy(bytes, in, size);
 }
 
-HostAddress SimHost::AddPed(const std::string& name, std::uint16_t modelId,
-                            std::int32_t pedState) {
+HostAddress SimHost::AddPed(const std::string& name, std::uint16_t modelId, std::int32_t pedState) {
     const HostAddress ped = Map(name, rec::ped::size);
     Poke(ped, rec::ped::modelId, modelId);
     Poke(ped, rec::ped::pedState, pedState);
@@ -137,8 +142,8 @@ HostAddress SimHost::SlotAddress(std::int32_t slot) const {
     return poolSlots_ + static_cast<std::uint32_t>(slot) * rec::pool::slotStride;
 }
 
-HostAddress SimHost::AddVehicle(std::int32_t slot, const std::string& name,
-                                std::uint16_t modelId, Vec3 position) {
+HostAddress SimHost::AddVehicle(std::int32_t slot, const std::string& name, std::uint16_t modelId,
+                                Vec3 position) {
     const HostAddress vehicle = SlotAddress(slot);
     Name(vehicle, name);
     Poke(poolFlags_ + static_cast<std::uint32_t>(slot), rec::Field<std::uint8_t>{0},
@@ -187,16 +192,30 @@ std::vector<std::string> SimHost::TakeCalls() {
     return taken;
 }
 
-void SimHost::Log(std::string call) { calls.push_back(std::move(call)); }
+void SimHost::Log(std::string call) {
+    calls.push_back(std::move(call));
+}
 
 // --- Data.
 
-std::uint32_t SimHost::HostClock() { return ++queryCount, clock; }
-std::uint8_t SimHost::HostPaused() { return ++queryCount, paused; }
-std::int32_t SimHost::HostStauntonIslandOpen() { return ++queryCount, stauntonOpen; }
-std::int32_t SimHost::HostShoresideValeOpen() { return ++queryCount, shoresideOpen; }
-std::int32_t SimHost::HostScreenWidth() { return ++queryCount, screenWidth; }
-std::int32_t SimHost::HostScreenHeight() { return ++queryCount, screenHeight; }
+std::uint32_t SimHost::HostClock() {
+    return ++queryCount, clock;
+}
+std::uint8_t SimHost::HostPaused() {
+    return ++queryCount, paused;
+}
+std::int32_t SimHost::HostStauntonIslandOpen() {
+    return ++queryCount, stauntonOpen;
+}
+std::int32_t SimHost::HostShoresideValeOpen() {
+    return ++queryCount, shoresideOpen;
+}
+std::int32_t SimHost::HostScreenWidth() {
+    return ++queryCount, screenWidth;
+}
+std::int32_t SimHost::HostScreenHeight() {
+    return ++queryCount, screenHeight;
+}
 
 HostAddress SimHost::HostVehiclePool() {
     ++queryCount;
@@ -210,7 +229,9 @@ std::int16_t SimHost::KeyState(int virtualKey) {
     return it != keys_.end() ? it->second : std::int16_t{0};
 }
 
-HostAddress SimHost::HostPlayerPed() { return ++queryCount, playerPed; }
+HostAddress SimHost::HostPlayerPed() {
+    return ++queryCount, playerPed;
+}
 
 HostAddress SimHost::HostPad(std::int32_t padIndex) {
     ++queryCount;
@@ -271,8 +292,13 @@ void SimHost::HostTeleportBegin(HostAddress vehicle) {
 
 namespace {
 std::string Triple(const float* xyz) {
-    return "(" + FormatFloat(xyz[0]) + ", " + FormatFloat(xyz[1]) + ", " + FormatFloat(xyz[2]) +
-           ")";
+    std::string out = "(";
+    out += FormatFloat(xyz[0]);
+    out += ", ";
+    out += FormatFloat(xyz[1]);
+    out += ", ";
+    out += FormatFloat(xyz[2]);
+    return out + ")";
 }
 }  // namespace
 
@@ -292,14 +318,15 @@ void SimHost::HostPlaceVehicle(HostAddress vehicle, float x, float y, float z) {
 void SimHost::HostSetHeading(HostAddress vehicle, float radians) {
     Log("HostSetHeading(" + NameOf(vehicle) + ", " + FormatFloat(radians) + ")");
 }
-void SimHost::HostTeleportEnd() { Log("HostTeleportEnd()"); }
+void SimHost::HostTeleportEnd() {
+    Log("HostTeleportEnd()");
+}
 
 void SimHost::HostHelpText(const char16_t* text, std::int32_t value) {
     Log("HostHelpText(" + FormatText(text) + ", " + Int(value) + ")");
 }
 void SimHost::HostPrintText(float x, float y, const char16_t* text) {
-    Log("HostPrintText(" + FormatFloat(x) + ", " + FormatFloat(y) + ", " + FormatText(text) +
-        ")");
+    Log("HostPrintText(" + FormatFloat(x) + ", " + FormatFloat(y) + ", " + FormatText(text) + ")");
 }
 
 void SimHost::HostTextStyle(host::TextStyleStep step) {
@@ -335,8 +362,8 @@ void SimHost::HostRunCommand(host::CommandContext& context, const host::CommandB
     // The context must arrive rebuilt: nothing but the name, the offset and the mode.
     const std::uint8_t* bytes = context.Bytes();
     static constexpr std::uint8_t name[8] = {'p', 'l', 'g', '-', 's', 'd', 'k', 0};
-    bool wellFormed = std::memcmp(bytes + 8, name, 8) == 0 && bytes[130] == 0x00 &&
-                      bytes[131] == 0x01;
+    bool wellFormed =
+        std::memcmp(bytes + 8, name, 8) == 0 && bytes[130] == 0x00 && bytes[131] == 0x01;
     for (std::size_t i = 0; i < host::CommandContext::size; ++i) {
         const bool fixed = (i >= 8 && i < 20) || i == 130 || i == 131;
         if (!fixed && bytes[i] != 0) wellFormed = false;
@@ -351,7 +378,8 @@ void SimHost::HostRunCommand(host::CommandContext& context, const host::CommandB
     for (std::size_t i = 0; i < buffer.Size(); ++i) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02X", buffer.Data()[i]);
-        line += (i == 0 ? "" : " ") + std::string(hex);
+        if (i != 0) line += ' ';
+        line += hex;
     }
     Log(line + ")");
 

@@ -22,7 +22,7 @@ using host::HostAddress;
 using host::Vec3;
 
 class SimHost : public host::Host {
-public:
+  public:
     SimHost();
 
     // --- The address space.
@@ -138,7 +138,7 @@ public:
 
     static constexpr HostAddress scriptSpace = 0x74B248;
 
-private:
+  private:
     struct Region {
         std::string name;
         HostAddress base;

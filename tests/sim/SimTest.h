@@ -9,7 +9,7 @@
 namespace sim {
 
 class SimTest : public ::testing::Test {
-protected:
+  protected:
     SimTest() {
         host.onFault = [](const std::string& fault) { ADD_FAILURE() << "host fault: " << fault; };
     }

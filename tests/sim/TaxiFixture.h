@@ -12,7 +12,7 @@
 namespace sim {
 
 class RecordingSeam : public host::EventSeam {
-public:
+  public:
     void Subscribe(host::HostEvent event, host::Handler handler) override {
         subscriptions.emplace_back(event, std::move(handler));
     }
@@ -25,7 +25,7 @@ public:
 };
 
 class TaxiTest : public SimTest {
-protected:
+  protected:
     // One host frame at the given time: the ped cache, then the process event.
     void Frame(std::uint32_t clock) {
         host.clock = clock;
