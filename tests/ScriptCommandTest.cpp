@@ -133,13 +133,16 @@ class CountingHost : public sim::SimHost {
 TEST_F(ScriptCommandTest, NoVehicleIsMinusOneWithoutAskingTheHost) {
     CountingHost counting;
     counting.onFault = host.onFault;
+    counting.MakePool(1);
+    const HostAddress countingCab = counting.AddCab(0, "cab", {0, 0, 0});
     ScriptCommand(counting, opcode::prepareDrive, {ScriptArg::Vehicle(none), ScriptArg::Int(1)});
     EXPECT_EQ(counting.handleLookups, 0);
     ASSERT_EQ(counting.commands.size(), 1u);
     EXPECT_THAT(counting.commands[0].bytes,
                 ElementsAre(0x66, 0x04, 1, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0, 0, 0));
 
-    ScriptCommand(counting, opcode::prepareDrive, {ScriptArg::Vehicle(cab), ScriptArg::Int(1)});
+    ScriptCommand(counting, opcode::prepareDrive,
+                  {ScriptArg::Vehicle(countingCab), ScriptArg::Int(1)});
     EXPECT_EQ(counting.handleLookups, 1);
 }
 

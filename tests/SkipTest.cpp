@@ -209,11 +209,15 @@ TEST_F(SkipTest, WhileFadingOutNoKeyActsOnceMovedTheyActAgain) {
     Frame(11501);
     EXPECT_THAT(host.TakeCalls(), ElementsAreArray(moveToCasino));
     EXPECT_EQ(state.lastInputTime, 10000u);
-    host.SetKey(key::menuW, false);
-    host.SetKey(key::skip, false);
+    host.ReleaseAllKeys();
+    host.SetPad(host::pad::hold, 0, 0);
+    host.SetKey(key::ride1, true);
+    host.SetKey(key::ride2Numpad, true);
     Frame(11502);
-    EXPECT_EQ(state.lastInputTime, 11502u) << "the hold acts again";
     EXPECT_EQ(host.Peek(cab, vehicle::rideSetting), 1) << "the ride keys act again";
+    host.SetKey(key::hold, true);
+    Frame(11503);
+    EXPECT_EQ(state.lastInputTime, 11503u) << "the hold acts again";
 }
 
 TEST_F(SkipTest, RideKeysWriteEveryFrameOnceTheGateIsOpenAndNeverStamp) {
@@ -339,6 +343,7 @@ TEST_F(SkipTest, ASkipWhoseCabFailsTheRidingTestStillFinishesButIsNotCharged) {
         host.TakeCalls();
 
         SkipAt(10000);
+        host.TakeCalls();
         c.spoil(host, cab);
         host.SetKey(key::hold, true);  // input is not read while the cab fails the test
         Frame(11501);
