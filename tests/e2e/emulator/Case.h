@@ -1,0 +1,108 @@
+#pragma once
+// End-to-end cases: each one lays out a host, loads the real plug-in into it, drives the
+// host's call sites and checks what the host saw. The runner runs one case per process.
+//
+//   E2E_CASE(name, fullImage) { run.LayOut(Build::v100); run.LoadPlugin(); ... }
+//
+// fullImage cases run under the loader whose image spans the host's addresses, smallImage
+// cases under one whose image ends below them. The build registers every E2E_CASE it finds
+// in the Cases*.cpp files as its own test.
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "HostProcess.h"
+
+namespace e2e {
+
+enum class Image : std::uint8_t { fullImage, smallImage };
+
+std::string Show(std::uint32_t value);
+std::string Show(std::int32_t value);
+std::string Show(const std::string& value);
+std::string Show(const std::vector<std::uint8_t>& value);
+
+class Run {
+  public:
+    Run(std::string caseName, std::string pluginPath);
+
+    HostProcess& host;
+
+    // A failed check prints a FAIL line naming the check and where it is, and the case
+    // goes on; Require ends the case at once.
+    bool Check(bool ok, const std::string& what,
+               std::source_location where = std::source_location::current());
+    template <class T>
+    bool CheckEqual(const T& got, const T& want, const std::string& what,
+                    std::source_location where = std::source_location::current()) {
+        if (got == want) return Check(true, what, where);
+        return Check(false, what + ": got " + Show(got) + ", want " + Show(want), where);
+    }
+    // The host calls since the log was last cleared, without the sites' own functions.
+    bool CheckCalls(const std::vector<std::string>& want, const std::string& what,
+                    std::source_location where = std::source_location::current());
+    void Require(bool ok, const std::string& what,
+                 std::source_location where = std::source_location::current());
+
+    void LayOut(Build build, std::source_location where = std::source_location::current());
+    void LayOutOutsideImage(Build build,
+                            std::source_location where = std::source_location::current());
+
+    // The plug-in is loaded the way an ASI loader does it. Loading also checks that it
+    // brings in no other library and starts no thread; unloading, that it is really gone.
+    void LoadPlugin(std::source_location where = std::source_location::current());
+    void UnloadPlugin(std::source_location where = std::source_location::current());
+    bool PluginLoaded() const { return plugin_ != nullptr; }
+
+    // Executes one site as the host does and checks that the host code after it gets what
+    // the host's own function returned, and that this function ran exactly once.
+    std::uint32_t CallSite(std::size_t site,
+                           std::source_location where = std::source_location::current());
+    // The host's order within one frame: ped cache, process, draw.
+    void Frame(std::source_location where = std::source_location::current());
+    // A game start or restart reaches the reset event through its first site.
+    void GameStart(std::source_location where = std::source_location::current());
+
+    // Writes the sites' current bytes, for a check after something happened.
+    std::vector<std::vector<std::uint8_t>> SnapshotSites() const;
+    bool CheckSitesAre(const std::vector<std::vector<std::uint8_t>>& want, const std::string& what,
+                       std::source_location where = std::source_location::current());
+    bool CheckSitesOriginal(const std::string& what,
+                            std::source_location where = std::source_location::current());
+
+    const std::string& Name() const { return name_; }
+    int Checks() const { return checks_; }
+    int Failures() const { return failures_; }
+
+  private:
+    std::string name_;
+    std::string pluginPath_;
+    void* plugin_ = nullptr;
+    int checks_ = 0;
+    int failures_ = 0;
+};
+
+// Thrown by Require; the runner reports the case as failed.
+struct CaseAbort {};
+
+struct CaseInfo {
+    const char* name;
+    Image image;
+    void (*body)(Run&);
+};
+
+const std::vector<CaseInfo>& Cases();
+
+struct CaseRegistration {
+    CaseRegistration(const char* name, Image image, void (*body)(Run&));
+};
+
+}  // namespace e2e
+
+#define E2E_CASE(name, image)                                                           \
+    static void name##Case(::e2e::Run& run);                                            \
+    static const ::e2e::CaseRegistration name##Registration{#name, ::e2e::Image::image, \
+                                                            &name##Case};               \
+    static void name##Case([[maybe_unused]] ::e2e::Run& run)

@@ -1,0 +1,378 @@
+// The host's functions as the plug-in reaches them: a jmp at each host address lands here, in
+// an implementation of the host's calling shape for that address. Each one records its call
+// with its arguments, named by the records they refer to, and answers as the host would.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "HostProcess.h"
+
+// The host's member calls pass the record in ecx and let the callee drop the arguments:
+// GCC's thiscall shape, which it only names a "class method" attribute.
+#pragma GCC diagnostic ignored "-Wattributes"
+
+namespace e2e {
+
+namespace {
+
+HostProcess& H() {
+    return HostProcess::Get();
+}
+std::string N(std::uint32_t address) {
+    return H().NameOf(address);
+}
+std::string I(std::int32_t value) {
+    return std::to_string(value);
+}
+std::string F(float value) {
+    return FloatText(value);
+}
+
+void Call(const char* function, std::initializer_list<std::string> args) {
+    std::string entry = function;
+    entry += '(';
+    bool first = true;
+    for (const std::string& arg : args) {
+        if (!first) entry += ", ";
+        entry += arg;
+        first = false;
+    }
+    entry += ')';
+    H().Record(entry);
+}
+
+// A 16-bit host text as "quoted" 7-bit text; anything else is escaped.
+std::string Text16(const char* function, const char16_t* text) {
+    auto at = reinterpret_cast<std::uint32_t>(text);
+    std::string out = "\"";
+    for (int i = 0;; ++i, at += 2) {
+        if (i == 1024 || !Readable(at, 2)) {
+            H().Anomaly(std::string(function) + " got text at " +
+                        Hex32(reinterpret_cast<std::uint32_t>(text)) +
+                        " that does not end readably");
+            break;
+        }
+        const char16_t c = Peek<char16_t>(at);
+        if (c == 0) break;
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[12];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
+            out += escaped;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Colour(const char* function, const std::uint8_t* rgba) {
+    const auto at = reinterpret_cast<std::uint32_t>(rgba);
+    if (!Readable(at, 4)) {
+        H().Anomaly(std::string(function) + " got a colour pointer " + Hex32(at) +
+                    " it cannot read");
+        return "?";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "rgba(%u, %u, %u, %u)", rgba[0], rgba[1], rgba[2], rgba[3]);
+    return text;
+}
+
+std::string Floats3(const char* function, const float* xyz) {
+    const auto at = reinterpret_cast<std::uint32_t>(xyz);
+    if (!Readable(at, 12)) {
+        H().Anomaly(std::string(function) + " got a position pointer " + Hex32(at) +
+                    " it cannot read");
+        return "?";
+    }
+    return "&(" + F(xyz[0]) + ", " + F(xyz[1]) + ", " + F(xyz[2]) + ")";
+}
+
+std::string Style(std::uint32_t address) {
+    return "HostTextStyle[" + Hex32(address) + "]";
+}
+
+// --- Plain calls.
+
+std::uint32_t __cdecl PlayerPed() {
+    Call("HostPlayerPed", {});
+    return H().playerPed;
+}
+
+std::uint32_t __cdecl Pad(std::int32_t index) {
+    Call("HostPad", {I(index)});
+    if (index != 0) H().Anomaly("HostPad asked for pad " + I(index));
+    return H().pad0;
+}
+
+void __cdecl RideModeSignal(std::int32_t value) {
+    Call("HostRideModeSignal", {I(value)});
+}
+void __cdecl VehicleRelease(std::uint32_t vehicle) {
+    Call("HostVehicleRelease", {N(vehicle)});
+}
+void __cdecl TeleportEnd() {
+    Call("HostTeleportEnd", {});
+}
+
+std::int32_t __cdecl VehicleHandle(std::uint32_t vehicle) {
+    Call("HostVehicleHandle", {N(vehicle)});
+    if (H().VehicleSlot(vehicle) == 0xFF) H().Anomaly("HostVehicleHandle of " + N(vehicle));
+    return H().HandleOf(vehicle);
+}
+
+void __cdecl HelpText(const char16_t* text, std::int32_t value) {
+    Call("HostHelpText", {Text16("HostHelpText", text), I(value)});
+}
+
+void __cdecl PrintText(float x, float y, const char16_t* text) {
+    Call("HostPrintText", {F(x), F(y), Text16("HostPrintText", text)});
+}
+
+void __cdecl SceneStepA(const float* xyz) {
+    Call("HostSceneStepA", {Floats3("HostSceneStepA", xyz)});
+}
+
+void __cdecl SceneStepB(const float* xyz, std::uint32_t vehicle) {
+    Call("HostSceneStepB", {Floats3("HostSceneStepB", xyz), N(vehicle)});
+}
+
+template <std::uint32_t address>
+void __cdecl StyleStep() {
+    Call(Style(address).c_str(), {});
+}
+
+void __cdecl StyleScale(float sx, float sy) {
+    Call(Style(fixed::styleScale).c_str(), {F(sx), F(sy)});
+}
+void __cdecl StyleWidth(float width) {
+    Call(Style(fixed::styleWidth).c_str(), {F(width)});
+}
+void __cdecl StyleFlag(std::int32_t flag) {
+    Call(Style(fixed::styleFlag).c_str(), {I(flag)});
+}
+
+void __cdecl StyleValue(std::uint32_t value) {
+    Call(Style(fixed::styleValue).c_str(), {Hex32(value)});
+    if ((value >> 16) != 0)
+        H().Anomaly("style value " + Hex32(value) + " has a nonzero upper half");
+}
+
+void __cdecl StyleColour(const std::uint8_t* rgba) {
+    Call(Style(fixed::styleColour).c_str(), {Colour("style colour", rgba)});
+}
+
+void __cdecl StyleBackColour(const std::uint8_t* rgba) {
+    Call(Style(fixed::styleBackColour).c_str(), {Colour("style back colour", rgba)});
+}
+
+// --- Member calls.
+
+const float* __thiscall EntityPosition(std::uint32_t self) {
+    Call("HostEntityPosition", {N(self)});
+    static const float nowhere[3]{};
+    Position* position = H().PositionOf(self);
+    if (position == nullptr) {
+        H().Anomaly("HostEntityPosition of " + N(self) + ", which is no entity");
+        return nowhere;
+    }
+    return &position->x;
+}
+
+std::uint32_t __thiscall PlayerAccount(std::uint32_t self) {
+    Call("HostPlayerAccount", {N(self)});
+    if (self != H().player) H().Anomaly("HostPlayerAccount of " + N(self));
+    return H().account;
+}
+
+void __thiscall SetPedObjective(std::uint32_t self, std::int32_t objective, std::uint32_t vehicle) {
+    Call("HostSetPedObjective", {N(self), I(objective), N(vehicle)});
+}
+
+void __thiscall PedPrepareOrder(std::uint32_t self) {
+    Call("HostPedPrepareOrder", {N(self)});
+}
+
+void __thiscall PlaySound(std::uint32_t self, std::int32_t sound, std::int32_t value) {
+    Call("HostPlaySound", {N(self), I(sound), I(value)});
+}
+
+void __thiscall SetFadeColour(std::uint32_t self, std::int32_t r, std::int32_t g, std::int32_t b) {
+    Call("HostSetFadeColour", {N(self), I(r), I(g), I(b)});
+}
+
+void __thiscall Fade(std::uint32_t self, float seconds, std::int32_t direction) {
+    Call("HostFade", {N(self), F(seconds), I(direction)});
+}
+
+void __thiscall VehicleSetMissionFlag(std::uint32_t self, std::int32_t flag) {
+    Call("HostVehicleSetMissionFlag", {N(self), I(flag)});
+}
+
+void __thiscall TeleportBegin(std::uint32_t self) {
+    Call("HostTeleportBegin", {N(self)});
+}
+
+void __thiscall SetHeading(std::uint32_t self, float radians) {
+    Call("HostSetHeading", {N(self), F(radians)});
+}
+
+// The interpreter runs one command: the instruction offset at byte 16, added to the script
+// space, is where its bytes are. Only the four commands the service issues are known here.
+void __thiscall RunCommand(std::uint32_t self) {
+    if (!Readable(self, commandContextSize)) {
+        H().Anomaly("HostRunCommand on a context at " + Hex32(self) + " it cannot read");
+        return;
+    }
+    std::vector<std::uint8_t> context = PeekBytes(self, commandContextSize);
+    std::vector<std::uint8_t> expected(commandContextSize, 0);
+    const char name[] = "plg-sdk";
+    std::copy(name, name + 8, expected.begin() + 8);
+    expected[131] = 0x01;
+    for (std::size_t i = 0; i < commandContextSize; ++i) {
+        if (i >= 16 && i < 20) continue;
+        if (context[i] != expected[i]) {
+            H().Anomaly("command context byte " + I(static_cast<std::int32_t>(i)) + " is " +
+                        Hex32(context[i]) + ", want " + Hex32(expected[i]));
+        }
+    }
+    const std::uint32_t code = fixed::scriptSpace + Peek<std::uint32_t>(self + 16);
+    if (!Readable(code, 2)) {
+        H().Anomaly("HostRunCommand: instruction offset leads to " + Hex32(code) +
+                    ", which it cannot read");
+        return;
+    }
+    const auto opcode = Peek<std::uint16_t>(code);
+    std::vector<std::uint8_t> kinds;
+    switch (opcode) {
+        case 0x1B4:
+            kinds = {1, 1};
+            break;
+        case 0x466:
+            kinds = {1, 1};
+            break;
+        case 0x2C2:
+            kinds = {1, 6, 6, 6};
+            break;
+        case 0x3F7:
+            kinds = {1};
+            break;
+        default:
+            H().Anomaly("HostRunCommand: unknown opcode " + Hex32(opcode));
+            return;
+    }
+    std::uint32_t size = 2;
+    for (std::uint8_t kind : kinds) {
+        if (!Readable(code + size, 1)) break;
+        const auto got = Peek<std::uint8_t>(code + size);
+        if (got != kind) {
+            H().Anomaly("HostRunCommand " + Hex32(opcode) + ": type code " + Hex32(got) +
+                        " where " + Hex32(kind) + " belongs");
+        }
+        size += 1 + (kind == 1 ? 4 : 2);
+    }
+    if (!Readable(code, size)) {
+        H().Anomaly("HostRunCommand: command bytes at " + Hex32(code) + " end unreadably");
+        return;
+    }
+    Call("HostRunCommand", {Hex(PeekBytes(code, size))});
+    Poke<std::uint8_t>(self + 120, H().conditionFlag);
+}
+
+// --- The vehicle's table of virtual operations.
+
+void __thiscall PlaceVehicle(std::uint32_t self, float x, float y, float z) {
+    Call("HostPlaceVehicle", {N(self), F(x), F(y), F(z)});
+    if (Position* position = H().PositionOf(self)) {
+        *position = {x, y, z};
+    } else {
+        H().Anomaly("HostPlaceVehicle on " + N(self) + ", which is no entity");
+    }
+}
+
+// Every other entry takes the same shape, so that a wrong index is reported, not crashed on.
+template <std::uint32_t entry>
+void __thiscall OtherVirtualEntry(std::uint32_t self, float, float, float) {
+    H().Anomaly("virtual entry " + I(static_cast<std::int32_t>(entry)) + " called on " + N(self));
+}
+
+template <std::size_t site>
+std::uint32_t __cdecl HostSiteFunction() {
+    H().CountSiteCall(site);
+    return H().SiteResult(site);
+}
+
+template <class F>
+std::uint32_t AddressOf(F* function) {
+    return reinterpret_cast<std::uint32_t>(function);
+}
+
+}  // namespace
+
+std::uint32_t VirtualEntry(std::uint32_t index) {
+    static const std::array<std::uint32_t, vehicleVirtualTableEntries> table{
+        AddressOf(&OtherVirtualEntry<0>),  AddressOf(&OtherVirtualEntry<1>),
+        AddressOf(&OtherVirtualEntry<2>),  AddressOf(&OtherVirtualEntry<3>),
+        AddressOf(&OtherVirtualEntry<4>),  AddressOf(&OtherVirtualEntry<5>),
+        AddressOf(&OtherVirtualEntry<6>),  AddressOf(&OtherVirtualEntry<7>),
+        AddressOf(&OtherVirtualEntry<8>),  AddressOf(&OtherVirtualEntry<9>),
+        AddressOf(&OtherVirtualEntry<10>), AddressOf(&PlaceVehicle),
+        AddressOf(&OtherVirtualEntry<12>), AddressOf(&OtherVirtualEntry<13>),
+        AddressOf(&OtherVirtualEntry<14>), AddressOf(&OtherVirtualEntry<15>)};
+    static_assert(placeVehicleEntry == 11);
+    return table.at(index);
+}
+
+std::uint32_t SiteFunction(std::size_t site) {
+    static const std::array<std::uint32_t, 6> functions{
+        AddressOf(&HostSiteFunction<0>), AddressOf(&HostSiteFunction<1>),
+        AddressOf(&HostSiteFunction<2>), AddressOf(&HostSiteFunction<3>),
+        AddressOf(&HostSiteFunction<4>), AddressOf(&HostSiteFunction<5>)};
+    return functions.at(site);
+}
+
+std::vector<HostFunction> HostFunctionsOf(const VersionedAddresses& a) {
+    return {
+        {a.entityPosition, AddressOf(&EntityPosition), "HostEntityPosition"},
+        {a.playerAccount, AddressOf(&PlayerAccount), "HostPlayerAccount"},
+        {a.setPedObjective, AddressOf(&SetPedObjective), "HostSetPedObjective"},
+        {a.pedPrepareOrder, AddressOf(&PedPrepareOrder), "HostPedPrepareOrder"},
+        {a.rideModeSignal, AddressOf(&RideModeSignal), "HostRideModeSignal"},
+        {a.playSound, AddressOf(&PlaySound), "HostPlaySound"},
+        {a.setFadeColour, AddressOf(&SetFadeColour), "HostSetFadeColour"},
+        {a.fade, AddressOf(&Fade), "HostFade"},
+        {a.vehicleSetMissionFlag, AddressOf(&VehicleSetMissionFlag), "HostVehicleSetMissionFlag"},
+        {a.vehicleRelease, AddressOf(&VehicleRelease), "HostVehicleRelease"},
+        {a.teleportBegin, AddressOf(&TeleportBegin), "HostTeleportBegin"},
+        {a.setHeading, AddressOf(&SetHeading), "HostSetHeading"},
+        {a.teleportEnd, AddressOf(&TeleportEnd), "HostTeleportEnd"},
+        {a.vehicleHandle, AddressOf(&VehicleHandle), "HostVehicleHandle"},
+        {fixed::playerPed, AddressOf(&PlayerPed), "HostPlayerPed"},
+        {fixed::pad, AddressOf(&Pad), "HostPad"},
+        {fixed::helpText, AddressOf(&HelpText), "HostHelpText"},
+        {fixed::printText, AddressOf(&PrintText), "HostPrintText"},
+        {fixed::runCommand, AddressOf(&RunCommand), "HostRunCommand"},
+        {fixed::sceneStepA, AddressOf(&SceneStepA), "HostSceneStepA"},
+        {fixed::sceneStepB, AddressOf(&SceneStepB), "HostSceneStepB"},
+        {fixed::styleScale, AddressOf(&StyleScale), "HostTextStyle 0x501B80"},
+        {fixed::styleColour, AddressOf(&StyleColour), "HostTextStyle 0x501BD0"},
+        {fixed::style501C60, AddressOf(&StyleStep<fixed::style501C60>), "HostTextStyle 0x501C60"},
+        {fixed::style501C80, AddressOf(&StyleStep<fixed::style501C80>), "HostTextStyle 0x501C80"},
+        {fixed::style501C90, AddressOf(&StyleStep<fixed::style501C90>), "HostTextStyle 0x501C90"},
+        {fixed::style501CB0, AddressOf(&StyleStep<fixed::style501CB0>), "HostTextStyle 0x501CB0"},
+        {fixed::styleWidth, AddressOf(&StyleWidth), "HostTextStyle 0x501CD0"},
+        {fixed::style501CF0, AddressOf(&StyleStep<fixed::style501CF0>), "HostTextStyle 0x501CF0"},
+        {fixed::style501D70, AddressOf(&StyleStep<fixed::style501D70>), "HostTextStyle 0x501D70"},
+        {fixed::style501DA0, AddressOf(&StyleStep<fixed::style501DA0>), "HostTextStyle 0x501DA0"},
+        {fixed::styleValue, AddressOf(&StyleValue), "HostTextStyle 0x501DB0"},
+        {fixed::styleBackColour, AddressOf(&StyleBackColour), "HostTextStyle 0x501DE0"},
+        {fixed::styleFlag, AddressOf(&StyleFlag), "HostTextStyle 0x501E70"},
+    };
+}
+
+}  // namespace e2e

@@ -1,0 +1,394 @@
+#include "HostProcess.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace e2e {
+
+namespace {
+
+constexpr std::uint8_t opCall = 0xE8;
+constexpr std::uint8_t opJmp = 0xE9;
+constexpr std::uint8_t opRet = 0xC3;
+
+std::vector<std::uint8_t> RelativeJump(std::uint8_t opcode, std::uint32_t from, std::uint32_t to) {
+    const std::uint32_t displacement = to - (from + 5);
+    return {opcode, static_cast<std::uint8_t>(displacement),
+            static_cast<std::uint8_t>(displacement >> 8),
+            static_cast<std::uint8_t>(displacement >> 16),
+            static_cast<std::uint8_t>(displacement >> 24)};
+}
+
+// Every range the layout writes, so that two items of one build never overlap.
+struct Span {
+    std::uint32_t begin;
+    std::uint32_t size;
+    std::string what;
+};
+
+std::string Overlap(std::vector<Span> spans) {
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i - 1].begin + spans[i - 1].size > spans[i].begin) {
+            return spans[i - 1].what + " overlaps " + spans[i].what;
+        }
+    }
+    return {};
+}
+
+// The range must be this executable's own image, as the host's code is in the game.
+std::string CheckRangeIsImage() {
+    const auto module = reinterpret_cast<std::uint32_t>(GetModuleHandleA(nullptr));
+    if (module != imageBase) return "the executable is not at 0x400000";
+    std::uint32_t at = rangeBegin;
+    while (at < rangeEnd) {
+        MEMORY_BASIC_INFORMATION info{};
+        if (VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof info) == 0 ||
+            info.Type != MEM_IMAGE || info.State != MEM_COMMIT ||
+            reinterpret_cast<std::uint32_t>(info.AllocationBase) != imageBase) {
+            return "host address " + Hex32(at) + " is not committed in the executable's image";
+        }
+        at = reinterpret_cast<std::uint32_t>(info.BaseAddress) + info.RegionSize;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> PeekBytes(std::uint32_t address, std::uint32_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    std::memcpy(bytes.data(), reinterpret_cast<const void*>(address), size);
+    return bytes;
+}
+
+void PokeBytes(std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
+    std::memcpy(reinterpret_cast<void*>(address), bytes.data(), bytes.size());
+}
+
+bool Readable(std::uint32_t address, std::uint32_t size) {
+    if (address == 0) return false;
+    const std::uint32_t end = address + size;
+    if (end < address) return false;
+    std::uint32_t at = address;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION info{};
+        if (VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof info) == 0) return false;
+        const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+        if (info.State != MEM_COMMIT || (info.Protect & readable) == 0 ||
+            (info.Protect & PAGE_GUARD) != 0) {
+            return false;
+        }
+        at = reinterpret_cast<std::uint32_t>(info.BaseAddress) + info.RegionSize;
+    }
+    return true;
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    char part[4];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(part, sizeof part, i == 0 ? "%02X" : " %02X", bytes[i]);
+        text += part;
+    }
+    return text;
+}
+
+std::string Hex32(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string FloatText(float value) {
+    // Nine significant digits name every float exactly.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+HostProcess& HostProcess::Get() {
+    static HostProcess host;
+    return host;
+}
+
+std::string HostProcess::LayOut(Build build) {
+    if (laidOut_) return "the host is laid out twice";
+    if (std::string problem = CheckRangeIsImage(); !problem.empty()) return problem;
+    DWORD old = 0;
+    if (!VirtualProtect(reinterpret_cast<void*>(rangeBegin), rangeEnd - rangeBegin,
+                        PAGE_EXECUTE_READWRITE, &old)) {
+        return "VirtualProtect of the host range failed";
+    }
+    return WriteBuild(build, build != Build::unknown, true);
+}
+
+std::string HostProcess::LayOutOutsideImage(Build build) {
+    if (std::string problem = CommitOutsideImage(build, true); !problem.empty()) return problem;
+    return WriteBuild(build, true, false);
+}
+
+std::string HostProcess::ReserveOutsideImage(Build build) {
+    if (std::string problem = CommitOutsideImage(build, false); !problem.empty()) return problem;
+    laidOut_ = true;
+    return {};
+}
+
+std::string HostProcess::CommitOutsideImage(Build build, bool commit) {
+    if (laidOut_) return "the host is laid out twice";
+    const auto module = reinterpret_cast<std::uint32_t>(GetModuleHandleA(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(module + dos->e_lfanew);
+    const std::uint32_t imageEnd = module + nt->OptionalHeader.SizeOfImage;
+    delta_ = module - imageBase;
+
+    // Reservations go by the 64 KB allocation granule.
+    constexpr std::uint32_t granule = 0x10000;
+    std::vector<std::uint32_t> granules;
+    const auto add = [&](std::uint32_t address) {
+        for (std::uint32_t at = address & ~(granule - 1); at < address + siteSize; at += granule) {
+            if (std::find(granules.begin(), granules.end(), at) == granules.end()) {
+                granules.push_back(at);
+            }
+        }
+    };
+    for (std::uint32_t entry : entryPoints) add(entry + delta_);
+    for (const Site& site : SitesOf(build)) add(site.address + delta_);
+    for (std::uint32_t at : granules) {
+        if (at < imageEnd) return Hex32(at) + " lies inside the executable's image";
+        MEMORY_BASIC_INFORMATION info{};
+        VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof info);
+        if (info.State != MEM_FREE || info.RegionSize < granule) {
+            return Hex32(at) + " is already in use (state " + Hex32(info.State) + ")";
+        }
+        if (VirtualAlloc(reinterpret_cast<void*>(at), granule,
+                         commit ? MEM_RESERVE | MEM_COMMIT : MEM_RESERVE,
+                         commit ? PAGE_EXECUTE_READWRITE : PAGE_NOACCESS) == nullptr) {
+            return "cannot reserve memory at " + Hex32(at);
+        }
+    }
+    return {};
+}
+
+std::string HostProcess::WriteBuild(Build build, bool withEntryBytes, bool withHostFunctions) {
+    build_ = build;
+    sites_ = SitesOf(build);
+    for (Site& site : sites_) site.address += delta_;
+    addresses_ = AddressesOf(build);
+    std::vector<Span> spans;
+
+    if (withEntryBytes && build != Build::unknown) {
+        const std::uint32_t entry = entryPoints.at(static_cast<std::size_t>(build)) + delta_;
+        PokeBytes(entry, {entryBytes.begin(), entryBytes.end()});
+        spans.push_back({entry, 4, "entry bytes"});
+    }
+    for (std::size_t i = 0; i < sites_.size(); ++i) {
+        PokeBytes(sites_[i].address, OriginalSiteBytes(i));
+        spans.push_back(
+            {sites_[i].address, siteSize,
+             std::string(ToString(sites_[i].event)) + " site " + Hex32(sites_[i].address)});
+    }
+    if (withHostFunctions) {
+        for (const HostFunction& function : HostFunctionsOf(addresses_)) {
+            PokeBytes(function.hostAddress,
+                      RelativeJump(opJmp, function.hostAddress, function.implementation));
+            spans.push_back({function.hostAddress, 5, function.name});
+        }
+        PrepareRecords();
+        spans.push_back({addresses_.clock, 4, "HostClock"});
+        spans.push_back({addresses_.vehiclePool, 4, "HostVehiclePool"});
+        spans.push_back({fixed::paused, 1, "HostPaused"});
+        spans.push_back({fixed::stauntonIslandOpen, 4, "HostStauntonIslandOpen"});
+        spans.push_back({fixed::shoresideValeOpen, 4, "HostShoresideValeOpen"});
+        spans.push_back({fixed::screenWidth, 4, "HostScreenWidth"});
+        spans.push_back({fixed::screenHeight, 4, "HostScreenHeight"});
+        Poke<std::uint32_t>(addresses_.vehiclePool, pool);
+        SetClock(0);
+        SetPaused(false);
+        SetIslandsOpen(false, false);
+        SetScreen(1920, 1080);
+    }
+    if (std::string problem = Overlap(spans); !problem.empty()) return problem;
+    FlushInstructionCache(GetCurrentProcess(), nullptr, 0);
+    laidOut_ = true;
+    return {};
+}
+
+void HostProcess::PrepareRecords() {
+    Name(addresses_.audio, "audio");
+    Name(addresses_.camera, "camera");
+
+    vehicleVirtualTable = NewRecord("vehicleVirtualTable", vehicleVirtualTableEntries * 4);
+    for (std::uint32_t i = 0; i < vehicleVirtualTableEntries; ++i) {
+        Poke<std::uint32_t>(vehicleVirtualTable + 4 * i, VirtualEntry(i));
+    }
+    poolSlots = NewRecord("poolSlots", poolSlotCount * vehicleSize);
+    for (std::uint32_t i = 0; i < poolSlotCount; ++i) {
+        Name(poolSlots + i * vehicleSize, "slot" + std::to_string(i), vehicleSize);
+    }
+    poolFlags = NewRecord("poolFlags", poolSlotCount);
+    std::memset(reinterpret_cast<void*>(poolFlags), 0x80, poolSlotCount);
+    pool = NewRecord("pool", 12);
+    Poke<std::uint32_t>(pool, poolSlots);
+    Poke<std::uint32_t>(pool + 4, poolFlags);
+    Poke<std::int32_t>(pool + 8, static_cast<std::int32_t>(poolSlotCount));
+
+    player = AddPed("player", 0, 1);
+    playerSubRecord = NewRecord("playerSubRecord", subRecordSize);
+    Poke<std::uint32_t>(player + pedSubRecord, playerSubRecord);
+    account = NewRecord("account", accountSize);
+    pad0 = NewRecord("pad0", padSize);
+    playerPed = player;
+}
+
+std::vector<std::uint8_t> HostProcess::OriginalSiteBytes(std::size_t site) const {
+    std::vector<std::uint8_t> bytes =
+        RelativeJump(opCall, sites_.at(site).address, SiteFunction(site));
+    bytes.push_back(opRet);
+    return bytes;
+}
+
+std::vector<std::uint8_t> HostProcess::SiteBytes(std::size_t site) const {
+    return PeekBytes(sites_.at(site).address, siteSize);
+}
+
+std::uint32_t HostProcess::SiteFunctionAddress(std::size_t site) const {
+    return SiteFunction(site);
+}
+
+std::uint32_t HostProcess::SiteResult(std::size_t site) const {
+    return 0x7A5E0000u + 0x101u * static_cast<std::uint32_t>(site + 1);
+}
+
+void HostProcess::CountSiteCall(std::size_t site) {
+    ++siteCalls_.at(site);
+    std::string entry(1, '[');
+    entry.append(ToString(sites_.at(site).event)).append(" site ");
+    Record(entry.append(Hex32(sites_.at(site).address)).append("]"));
+}
+
+std::uint32_t HostProcess::CallSite(std::size_t site) {
+    using SiteCode = std::uint32_t(__cdecl*)();
+    return reinterpret_cast<SiteCode>(sites_.at(site).address)();
+}
+
+std::size_t HostProcess::SiteIndex(SiteEvent event, std::size_t nth) const {
+    for (std::size_t i = 0; i < sites_.size(); ++i) {
+        if (sites_[i].event == event && nth-- == 0) return i;
+    }
+    return sites_.size();
+}
+
+std::uint32_t HostProcess::NewRecord(const std::string& name, std::uint32_t size) {
+    // Keep records apart so that an overrun lands in padding rather than the next record.
+    heap_.push_back(std::make_unique<std::uint8_t[]>(size + 64));
+    const auto address = reinterpret_cast<std::uint32_t>(heap_.back().get());
+    Name(address, name, size);
+    return address;
+}
+
+void HostProcess::Name(std::uint32_t address, const std::string& name, std::uint32_t size) {
+    names_[address] = {name, size};
+}
+
+std::string HostProcess::NameOf(std::uint32_t address) const {
+    if (address == 0) return "0";
+    // The nearest record that starts at or below the address and holds it.
+    auto it = names_.upper_bound(address);
+    while (it != names_.begin()) {
+        --it;
+        if (address == it->first) return it->second.name;
+        if (address < it->first + it->second.size) {
+            return it->second.name + "+" + Hex32(address - it->first);
+        }
+    }
+    return Hex32(address);
+}
+
+std::uint32_t HostProcess::AddPed(const std::string& name, std::uint16_t model,
+                                  std::int32_t state) {
+    const std::uint32_t ped = NewRecord(name, pedSize);
+    Poke<std::uint16_t>(ped + 0x5C, model);
+    Poke<std::int32_t>(ped + 0x224, state);
+    SetPosition(ped, {});
+    return ped;
+}
+
+std::uint32_t HostProcess::AddVehicle(const std::string& name, std::uint16_t model) {
+    const std::uint32_t slot = nextSlot_++;
+    const std::uint32_t vehicle = poolSlots + slot * vehicleSize;
+    Name(vehicle, name, vehicleSize);
+    Poke<std::uint8_t>(poolFlags + slot, 0x01);
+    Poke<std::uint32_t>(vehicle, vehicleVirtualTable);
+    Poke<std::uint16_t>(vehicle + 0x5C, model);
+    vehicleSlots_[vehicle] = slot;
+    SetPosition(vehicle, {});
+    return vehicle;
+}
+
+std::int32_t HostProcess::HandleOf(std::uint32_t vehicle) const {
+    // All four bytes differ, so a handle cut short or reordered shows in the command bytes.
+    return static_cast<std::int32_t>(0x12345600u + VehicleSlot(vehicle));
+}
+
+std::uint32_t HostProcess::VehicleSlot(std::uint32_t vehicle) const {
+    const auto it = vehicleSlots_.find(vehicle);
+    return it == vehicleSlots_.end() ? 0xFFu : it->second;
+}
+
+void HostProcess::SetPosition(std::uint32_t entity, Position position) {
+    positions_[entity] = position;
+}
+
+Position* HostProcess::PositionOf(std::uint32_t entity) {
+    const auto it = positions_.find(entity);
+    return it == positions_.end() ? nullptr : &it->second;
+}
+
+void HostProcess::SetClock(std::uint32_t ms) {
+    Poke<std::uint32_t>(addresses_.clock, ms);
+}
+std::uint32_t HostProcess::Clock() const {
+    return Peek<std::uint32_t>(addresses_.clock);
+}
+void HostProcess::SetPaused(bool paused) {
+    Poke<std::uint8_t>(fixed::paused, paused ? 1 : 0);
+}
+
+void HostProcess::SetIslandsOpen(bool staunton, bool shoreside) {
+    Poke<std::int32_t>(fixed::stauntonIslandOpen, staunton ? 1 : 0);
+    Poke<std::int32_t>(fixed::shoresideValeOpen, shoreside ? 1 : 0);
+}
+
+void HostProcess::SetScreen(std::int32_t width, std::int32_t height) {
+    Poke<std::int32_t>(fixed::screenWidth, width);
+    Poke<std::int32_t>(fixed::screenHeight, height);
+}
+
+bool HostProcess::SetKey(int virtualKey, bool down) {
+    keys_.at(static_cast<std::size_t>(virtualKey)) = down ? 0x80 : 0x00;
+    return SetKeyboardState(keys_.data()) != 0;
+}
+
+void HostProcess::Record(const std::string& call) {
+    log_.push_back(call);
+}
+
+void HostProcess::Anomaly(const std::string& what) {
+    anomalies_.push_back(what);
+    log_.push_back("!! " + what);
+}
+
+std::vector<std::string> HostProcess::HostCalls() const {
+    std::vector<std::string> calls;
+    for (const std::string& entry : log_) {
+        if (entry.empty() || entry.front() != '[') calls.push_back(entry);
+    }
+    return calls;
+}
+
+}  // namespace e2e

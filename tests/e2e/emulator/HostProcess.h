@@ -1,0 +1,163 @@
+#pragma once
+// The emulated host game inside this process: one build laid out at the host's own
+// addresses, host records on the heap, every host function recording its call.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostLayout.h"
+
+namespace e2e {
+
+// --- This process's memory by 32-bit address.
+template <class T>
+T Peek(std::uint32_t address) {
+    T value;
+    std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof value);
+    return value;
+}
+template <class T>
+void Poke(std::uint32_t address, T value) {
+    std::memcpy(reinterpret_cast<void*>(address), &value, sizeof value);
+}
+std::vector<std::uint8_t> PeekBytes(std::uint32_t address, std::uint32_t size);
+void PokeBytes(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
+// Committed and readable, so a wrong pointer from the plug-in is reported, not crashed on.
+bool Readable(std::uint32_t address, std::uint32_t size);
+std::string Hex(const std::vector<std::uint8_t>& bytes);
+std::string Hex32(std::uint32_t value);
+std::string FloatText(float value);
+
+struct Position {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+class HostProcess {
+  public:
+    // The one emulated host; the host functions, reached from the plug-in through raw
+    // addresses, find it here.
+    static HostProcess& Get();
+
+    // --- Layout.
+    // Makes the host range writable and executable and writes the build into it: entry bytes
+    // (none for the unknown build), an E8 call and a ret at every event site, a jmp at every
+    // host function address, the host data. Returns an empty string or what went wrong.
+    std::string LayOut(Build build);
+    // For an executable that is not the game: where the build's entry point and sites would
+    // lie after rebasing to this executable's base, outside its image, commits memory and
+    // writes entry bytes and sites there only.
+    std::string LayOutOutsideImage(Build build);
+    // The same places, reserved but not committed: any read there faults.
+    std::string ReserveOutsideImage(Build build);
+    Build LaidOut() const { return build_; }
+    const std::vector<Site>& Sites() const { return sites_; }
+    const VersionedAddresses& Addresses() const { return addresses_; }
+    // The six bytes a site holds as the host has it: E8 to its host function, then ret.
+    std::vector<std::uint8_t> OriginalSiteBytes(std::size_t site) const;
+    std::vector<std::uint8_t> SiteBytes(std::size_t site) const;
+    std::uint32_t SiteFunctionAddress(std::size_t site) const;
+    // What the host function at a site returns, and how often it ran.
+    std::uint32_t SiteResult(std::size_t site) const;
+    std::uint32_t SiteCalls(std::size_t site) const { return siteCalls_.at(site); }
+    void CountSiteCall(std::size_t site);
+    // Executes the site's call instruction the way the host code does and gives eax back.
+    std::uint32_t CallSite(std::size_t site);
+    std::size_t SiteIndex(SiteEvent event, std::size_t nth = 0) const;
+
+    // --- Host records on the heap.
+    std::uint32_t NewRecord(const std::string& name, std::uint32_t size);
+    void Name(std::uint32_t address, const std::string& name, std::uint32_t size = 1);
+    // "cab", "player+0x53C", or the address in hex.
+    std::string NameOf(std::uint32_t address) const;
+
+    std::uint32_t player = 0;
+    std::uint32_t playerSubRecord = 0;
+    std::uint32_t account = 0;
+    std::uint32_t pad0 = 0;
+    std::uint32_t pool = 0;
+    std::uint32_t poolSlots = 0;
+    std::uint32_t poolFlags = 0;
+    std::uint32_t vehicleVirtualTable = 0;
+    static constexpr std::uint32_t poolSlotCount = 8;
+
+    // A ped with its model and state; peds need a position to be found by the service.
+    std::uint32_t AddPed(const std::string& name, std::uint16_t model, std::int32_t state);
+    // Takes the next free pool slot.
+    std::uint32_t AddVehicle(const std::string& name, std::uint16_t model);
+    std::int32_t HandleOf(std::uint32_t vehicle) const;
+    std::uint32_t VehicleSlot(std::uint32_t vehicle) const;
+    void SetPosition(std::uint32_t entity, Position position);
+    // Null for an entity the host does not know.
+    Position* PositionOf(std::uint32_t entity);
+
+    // What HostPlayerPed returns; 0 is the host without a player.
+    std::uint32_t playerPed = 0;
+
+    // --- Host data at the build's addresses.
+    void SetClock(std::uint32_t ms);
+    std::uint32_t Clock() const;
+    void SetPaused(bool paused);
+    void SetIslandsOpen(bool staunton, bool shoreside);
+    void SetScreen(std::int32_t width, std::int32_t height);
+
+    // --- Keys, as GetKeyState reports them on this thread.
+    bool SetKey(int virtualKey, bool down);
+
+    // --- What the host saw.
+    void Record(const std::string& call);
+    // Something a correct plug-in never makes the host do; it fails the case.
+    void Anomaly(const std::string& what);
+    const std::vector<std::string>& Log() const { return log_; }
+    // The log without the sites' own host functions.
+    std::vector<std::string> HostCalls() const;
+    const std::vector<std::string>& Anomalies() const { return anomalies_; }
+    void ClearLog() { log_.clear(); }
+
+    std::uint8_t conditionFlag = 0;  // what HostRunCommand leaves at byte 120
+
+  private:
+    HostProcess() = default;
+    void PrepareRecords();
+    std::string WriteBuild(Build build, bool withEntryBytes, bool withHostFunctions);
+    std::string CommitOutsideImage(Build build, bool commit);
+
+    struct NamedRange {
+        std::string name;
+        std::uint32_t size;
+    };
+
+    Build build_ = Build::unknown;
+    bool laidOut_ = false;
+    // How far this executable sits above the host's preferred base; 0 for the host image.
+    std::uint32_t delta_ = 0;
+    std::vector<Site> sites_;
+    VersionedAddresses addresses_{};
+    std::array<std::uint32_t, 6> siteCalls_{};
+    std::vector<std::unique_ptr<std::uint8_t[]>> heap_;
+    std::map<std::uint32_t, NamedRange> names_;
+    std::map<std::uint32_t, Position> positions_;
+    std::map<std::uint32_t, std::uint32_t> vehicleSlots_;
+    std::uint32_t nextSlot_ = 0;
+    std::array<std::uint8_t, 256> keys_{};
+    std::vector<std::string> log_;
+    std::vector<std::string> anomalies_;
+};
+
+// The host functions, in HostFunctions.cpp: address of each implementation, by host address.
+struct HostFunction {
+    std::uint32_t hostAddress;
+    std::uint32_t implementation;
+    const char* name;
+};
+std::vector<HostFunction> HostFunctionsOf(const VersionedAddresses& addresses);
+std::uint32_t VirtualEntry(std::uint32_t index);
+std::uint32_t SiteFunction(std::size_t site);
+
+}  // namespace e2e
