@@ -14,6 +14,9 @@ taxi_missing_packages() {
     command -v i686-w64-mingw32-objdump >/dev/null || missing+=(binutils-mingw-w64-i686)
     command -v wine >/dev/null || missing+=(wine)
     dpkg -s wine32:i386 >/dev/null 2>&1 || missing+=(wine32:i386)
+    # The on-screen preview: Debian's Python imaging and a Debian font.
+    /usr/bin/python3 -c 'import PIL' >/dev/null 2>&1 || missing+=(python3-pil)
+    [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf ] || missing+=(fonts-dejavu-core)
     echo "${missing[@]:-}"
 }
 
