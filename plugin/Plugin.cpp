@@ -1,8 +1,47 @@
-// Library entry of the taxi service. Everything the service does at load happens in static
-// construction, under the loader lock of the host's ASI loader; the entry function itself has
-// nothing to add.
+// Library entry of the taxi service. Everything the service does at load happens in the
+// static construction below, in the order written, under the loader lock of the host's ASI
+// loader: it reads and patches memory and nothing else (no library loaded, no thread, no
+// wait). Unloading destroys the same objects in the reverse order, which puts the host's
+// call sites back before anything they lead to is gone.
 
 #include <windows.h>
+
+#include "host/Attach.h"
+#include "host/Binding.h"
+#include "host/win32/Dispatchers.h"
+#include "host/win32/Memory.h"
+#include "host/win32/ProcessHost.h"
+#include "taxi/Catalogue.h"
+#include "taxi/TaxiManager.h"
+#include "taxi/TaxiState.h"
+#include "taxi/Texts.h"
+
+namespace {
+
+// 1. The binding: the build we run in is detected once, the module base read, every host
+//    address rebased for that build.
+host::win32::ProcessImage image;
+const host::HostIdentity& identity = host::DetectHostIdentity(image);
+const host::ResolvedBindings bindings(identity.version, identity.moduleBase);
+
+// 2. The catalogue, taxi::destinationCatalogue, is constant data: it is in place before any
+//    of this runs.
+
+// 3. The service. The attachment patches the running build's sites when the manager's
+//    construction subscribes the four handlers; on a build the service does not run on it
+//    patches nothing, so nothing here ever calls the host there.
+host::win32::ProcessCode code;
+host::win32::ProcessHost processHost(bindings);
+host::Attachment attachment(code, bindings.Version(), bindings.ModuleBase(),
+                            host::win32::DispatcherThunk, host::win32::CallSiteFunction);
+// Destroyed before the attachment: it restores the sites, then the dispatchers let go.
+const host::win32::DispatcherConnection dispatchers(attachment);
+taxi::TaxiState state;
+taxi::TaxiManager manager(processHost, state, attachment);
+
+// 4. The fixed texts and the two texts' colours are constants of taxi/Texts.h.
+
+}  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
     return TRUE;

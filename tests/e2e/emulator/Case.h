@@ -21,6 +21,7 @@ enum class Image : std::uint8_t { fullImage, smallImage };
 
 std::string Show(std::uint32_t value);
 std::string Show(std::int32_t value);
+std::string Show(float value);
 std::string Show(const std::string& value);
 std::string Show(const std::vector<std::uint8_t>& value);
 
@@ -55,6 +56,9 @@ class Run {
     void LoadPlugin(std::source_location where = std::source_location::current());
     void UnloadPlugin(std::source_location where = std::source_location::current());
     bool PluginLoaded() const { return plugin_ != nullptr; }
+    // Where the loaded plug-in's image lies, [begin, end); empty while it is not loaded.
+    std::uint32_t PluginBegin() const;
+    std::uint32_t PluginEnd() const;
 
     // Executes one site as the host does and checks that the host code after it gets what
     // the host's own function returned, and that this function ran exactly once.
@@ -71,6 +75,9 @@ class Run {
                        std::source_location where = std::source_location::current());
     bool CheckSitesOriginal(const std::string& what,
                             std::source_location where = std::source_location::current());
+
+    // A line of the case's own output, for a case that tells what happens as it goes.
+    void Say(const std::string& text);
 
     const std::string& Name() const { return name_; }
     int Checks() const { return checks_; }

@@ -168,6 +168,9 @@ std::string Show(std::uint32_t value) {
 std::string Show(std::int32_t value) {
     return std::to_string(value);
 }
+std::string Show(float value) {
+    return FloatText(value);
+}
 std::string Show(const std::string& value) {
     return "\"" + value + "\"";
 }
@@ -264,6 +267,22 @@ void Run::UnloadPlugin(std::source_location where) {
     plugin_ = nullptr;
     Check(!Modules().contains(base), "the plug-in is gone from the process after FreeLibrary",
           where);
+}
+
+std::uint32_t Run::PluginBegin() const {
+    return reinterpret_cast<std::uint32_t>(plugin_);
+}
+
+std::uint32_t Run::PluginEnd() const {
+    if (plugin_ == nullptr) return 0;
+    const std::uint32_t base = PluginBegin();
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    return base + nt->OptionalHeader.SizeOfImage;
+}
+
+void Run::Say(const std::string& text) {
+    Line(text);
 }
 
 std::uint32_t Run::CallSite(std::size_t site, std::source_location where) {

@@ -1,0 +1,50 @@
+#pragma once
+// This process's memory by 32-bit address, and the two views of the host's image that the
+// portable half asks for: the image the build detection reads, the code the attachment patches.
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "host/Binding.h"
+#include "host/CodeMemory.h"
+#include "host/HostTypes.h"
+
+namespace host::win32 {
+
+// The plug-in is a 32-bit DLL: a host address is a pointer of this process.
+static_assert(sizeof(void*) == sizeof(HostAddress), "host/win32 is built for 32-bit Windows only");
+
+inline void* Pointer(HostAddress address) {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(address));
+}
+inline HostAddress AddressOf(const void* pointer) {
+    return static_cast<HostAddress>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+template <class T>
+T ReadAt(HostAddress address) {
+    T value;
+    std::memcpy(&value, Pointer(address), sizeof value);
+    return value;
+}
+
+// The main module, that is the host executable when we are where we belong.
+class ProcessImage final : public ImageMemory {
+  public:
+    HostAddress ModuleBase() override;
+    // Against the image size in the module's PE header: outside it there may be nothing
+    // mapped at all (another game's smaller executable), or memory that is not the host's.
+    bool InImage(HostAddress address, std::uint32_t size) override;
+    // Under a protection change; read anyway when the change fails, the bytes are in the image.
+    std::uint32_t Read32(HostAddress address) override;
+};
+
+class ProcessCode final : public CodeMemory {
+  public:
+    bool Read(HostAddress address, std::span<std::uint8_t> out) override;
+    // Flushes the instruction cache for the bytes written.
+    bool Write(HostAddress address, std::span<const std::uint8_t> bytes) override;
+};
+
+}  // namespace host::win32

@@ -1,0 +1,32 @@
+#pragma once
+// Host code is normally read-only or execute-only: every access to it is bracketed by a
+// change to read, write and execute, and the old protection goes back whatever happens.
+
+#include <cstdint>
+
+#include "host/HostTypes.h"
+
+namespace host::win32 {
+
+class ProtectionGuard {
+  public:
+    ProtectionGuard(HostAddress address, std::uint32_t size);
+    ~ProtectionGuard();
+    ProtectionGuard(ProtectionGuard&& other) noexcept;
+    ProtectionGuard& operator=(ProtectionGuard&& other) noexcept;
+    ProtectionGuard(const ProtectionGuard&) = delete;
+    ProtectionGuard& operator=(const ProtectionGuard&) = delete;
+
+    // Whether the bytes are now read, write and execute.
+    bool Changed() const { return changed_; }
+
+  private:
+    void Restore();
+
+    HostAddress address_;
+    std::uint32_t size_;
+    unsigned long oldProtection_ = 0;
+    bool changed_ = false;
+};
+
+}  // namespace host::win32

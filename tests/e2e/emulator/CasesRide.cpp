@@ -1,0 +1,260 @@
+// Whole rides of the real plug-in on build 100, told frame by frame with what the host saw:
+// hail, board, menu, cursor, confirm, arrival and fare, leaving; a skip; and the strict
+// distance edges, which only hold if the plug-in computes in single precision.
+
+#include "World.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr const char* capitalAutos = "Capital Autos (Portland)";
+// Entry 6, Capital Autos at (1201.37, -82.1, 12.88): 0x466 and 0x2C2 for the cab in pool
+// slot 0, whose handle is 0x12345600.
+constexpr const char* prepareDrive = "HostRunCommand(66 04 01 00 56 34 12 01 01 00 00 00)";
+constexpr const char* driveToCapitalAutos =
+    "HostRunCommand(C2 02 01 00 56 34 12 06 15 4B 06 DF FA 06 CE 00)";
+constexpr Position capitalAutosAt{1201.37f, -82.1f, 12.88f};
+
+const std::vector<std::string> destinations{
+    "Portland Safehouse (Portland)",  "Luigi's Strip Club 7 (Portland)",
+    "Ammu-Nation (Portland)",         "Hepburn Heights (Portland)",
+    "Momma's Restaurante (Portland)", "Salvatore's Gentlemen's Club (Portland)",
+    "Capital Autos (Portland)"};
+
+// The last text the host printed on screen in this frame, with its position.
+std::string Printed(Run& run) {
+    std::string printed;
+    for (const std::string& call : run.host.HostCalls()) {
+        if (call.rfind("HostPrintText(", 0) != 0) continue;
+        // HostPrintText(x, y, "text"): the text, then where it stands.
+        const std::size_t text = call.find(", \"");
+        if (text == std::string::npos) continue;
+        printed = call.substr(text + 2, call.size() - text - 3) + " at (" +
+                  call.substr(14, text - 14) + ")";
+    }
+    return printed;
+}
+
+bool Has(const std::vector<std::string>& calls, const std::string& call) {
+    for (const std::string& seen : calls) {
+        if (seen == call) return true;
+    }
+    return false;
+}
+
+// Loads the plug-in into the scene, starts a game and hails the cab: the cab stops and the
+// player is told to get in.
+void Hail(Run& run, const World& world, std::uint32_t& clock, bool tell) {
+    run.LoadPlugin();
+    run.host.SetClock(clock);
+    run.GameStart();
+    if (tell) {
+        run.Say("  money before the ride: $" + std::to_string(Money(run)));
+    }
+    FrameAt(run, clock += 1000, vk::hail);
+    CheckSeen(run,
+              {"HostEntityPosition(player)", "HostEntityPosition(cab)",
+               "HostSetPedObjective(passenger, 13, cab)", "HostPedPrepareOrder(player)",
+               "HostSetPedObjective(player, 14, cab)"},
+              "the hail");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + at::holdMode), std::uint8_t{5}, "cab 0x15B");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + at::driveStatus), std::uint8_t{11}, "cab 0x15A");
+    run.CheckEqual(Peek<std::uint32_t>(world.cab + at::holdUntil), clock + 2500, "cab 0x15C");
+    run.CheckEqual(Peek<std::uint32_t>(world.cab + at::stampTime), clock, "cab 0x14C");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + at::cruiseSetting), std::uint8_t{0}, "cab 0x164");
+    if (tell && Has(run.host.HostCalls(), "HostSetPedObjective(player, 14, cab)")) {
+        run.Say("  hail (E): accepted, the cab stops and the player is told to get in");
+    }
+
+    Poke<std::int32_t>(run.host.player + at::pedState, 44);
+    FrameAt(run, clock += 500);
+    CheckSeen(run, {}, "the player sits in the cab");
+}
+
+// Opens the menu and steps the cursor to Capital Autos.
+void PickCapitalAutos(Run& run, std::uint32_t& clock, bool tell) {
+    FrameAt(run, clock += 500, vk::menu);
+    CheckSeen(run,
+              Join({{"HostPlaySound(audio, 160, 0)"}, LabelDrawn(destinations[0], defaultColour)}),
+              "the menu opens on the last trip's destination");
+    if (tell) run.Say("  menu (Up): destination shown: " + Printed(run));
+    for (std::size_t i = 1; i < destinations.size(); ++i) {
+        FrameAt(run, clock += 300, vk::right);
+        CheckSeen(
+            run,
+            Join({{"HostPlaySound(audio, 160, 0)"}, LabelDrawn(destinations[i], defaultColour)}),
+            "cursor right to " + destinations[i]);
+    }
+    if (tell) run.Say("  cursor (Right x6): destination shown: " + Printed(run));
+}
+
+void Confirm(Run& run, const World& world, std::uint32_t& clock, bool tell) {
+    FrameAt(run, clock += 300, vk::confirm);
+    CheckSeen(
+        run,
+        Join({{"HostEntityPosition(cab)", "HostPlayerAccount(player)", "HostEntityPosition(cab)",
+               "HostPlaySound(audio, 160, 0)", "HostVehicleHandle(cab)", prepareDrive,
+               "HostVehicleHandle(cab)", driveToCapitalAutos, "HostVehicleSetMissionFlag(cab, 1)"},
+              LabelDrawn(capitalAutos, confirmColour)}),
+        "the confirm starts the trip");
+    run.CheckEqual(Peek<float>(world.cab + at::targetX), capitalAutosAt.x, "cab 0x168");
+    run.CheckEqual(Peek<float>(world.cab + at::targetX + 4), capitalAutosAt.y, "cab 0x16C");
+    run.CheckEqual(Peek<float>(world.cab + at::targetX + 8), capitalAutosAt.z, "cab 0x170");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + at::cruiseSetting), std::uint8_t{25},
+                   "cab 0x164");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + at::driveMode), std::uint8_t{2}, "cab 0x159");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + at::flags), std::uint8_t{0x81},
+                   "cab 0x1F7 loses bit 0x40 only");
+    if (tell && Has(run.host.HostCalls(), driveToCapitalAutos)) {
+        run.Say("  confirm (Down): trip started, the cab is sent to (1201.37, -82.1, 12.88):");
+        run.Say("    " + std::string(prepareDrive));
+        run.Say("    " + std::string(driveToCapitalAutos));
+    }
+}
+
+// The cab starts 5 units from the player, about 1201.5 units from Capital Autos: $120.
+void RideToCapitalAutos(Run& run, bool tell) {
+    const World world = StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
+    std::uint32_t clock = 1000;
+    Hail(run, world, clock, tell);
+    PickCapitalAutos(run, clock, tell);
+    Confirm(run, world, clock, tell);
+
+    FrameAt(run, clock += 1000);
+    CheckSeen(run, LabelDrawn(capitalAutos, confirmColour), "driving");
+    run.CheckEqual(Money(run), 1000, "nothing is charged while driving");
+
+    // The host ends the drive at the destination.
+    run.host.SetPosition(world.cab, capitalAutosAt);
+    Poke<std::uint8_t>(world.cab + at::driveStatus, 0);
+    FrameAt(run, clock += 6000);
+    CheckSeen(run,
+              Join({{"HostEntityPosition(cab)", "HostPlayerAccount(player)"},
+                    FareDrawn("Cab fare $120")}),
+              "the arrival charges the fare and shows it");
+    run.CheckEqual(Money(run), 880, "the fare is taken");
+    if (tell) {
+        run.Say("  arrival: the cab's drive is over");
+        run.Say("  fare shown: " + Printed(run));
+        run.Say("  money after the ride: $" + std::to_string(Money(run)));
+    }
+    FrameAt(run, clock += 100);
+    run.CheckEqual(Money(run), 880, "a trip is charged once");
+
+    Poke<std::int32_t>(run.host.player + at::pedState, 51);
+    FrameAt(run, clock += 6000);
+    CheckSeen(
+        run,
+        {"HostRideModeSignal(6)", "HostVehicleSetMissionFlag(cab, 0)", "HostVehicleRelease(cab)"},
+        "leaving the cab releases it");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + at::flags), std::uint8_t{0xC1}, "cab 0x1F7");
+    run.CheckEqual(Peek<std::int32_t>(world.cab + at::rideSetting), 1, "cab 0x224");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + at::holdMode), std::uint8_t{5}, "cab 0x15B");
+    run.CheckEqual(Peek<std::uint32_t>(world.cab + at::holdUntil), clock + 2500, "cab 0x15C");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + at::driveMode), std::uint8_t{0}, "cab 0x159");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + at::driveStatus), std::uint8_t{1}, "cab 0x15A");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + at::cruiseSetting), std::uint8_t{10},
+                   "cab 0x164");
+    run.CheckEqual(Peek<std::uint32_t>(world.cab + at::stampTime), clock + 5000, "cab 0x14C");
+    run.CheckEqual(Money(run), 880, "leaving after the arrival costs nothing more");
+    if (tell && Has(run.host.HostCalls(), "HostVehicleRelease(cab)")) {
+        run.Say("  out of the cab: the cab is released and drives off");
+    }
+
+    run.UnloadPlugin();
+    run.CheckSitesOriginal("after the ride the plug-in unloads cleanly");
+}
+
+}  // namespace
+
+E2E_CASE(ride_100, fullImage) {
+    RideToCapitalAutos(run, false);
+}
+
+// The same ride, told as the player follows it.
+E2E_CASE(ride_story, fullImage) {
+    run.Say("One ride of TaxiService.asi in the emulated host, build 100:");
+    RideToCapitalAutos(run, true);
+    if (run.Failures() == 0) run.Say("  the ride went as a player would see it");
+}
+
+E2E_CASE(skip_100, fullImage) {
+    const World world = StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
+    std::uint32_t clock = 1000;
+    Hail(run, world, clock, false);
+    PickCapitalAutos(run, clock, false);
+    Confirm(run, world, clock, false);
+
+    // After the trip's label has gone, so that only the skip draws nothing.
+    const std::uint32_t skipAt = clock + 5100;
+    FrameAt(run, skipAt, vk::skip);
+    CheckSeen(run,
+              {"HostEntityPosition(cab)", "HostRunCommand(B4 01 01 00 00 00 00 01 00 00 00 00)",
+               "HostSetFadeColour(camera, 0, 0, 0)", "HostFade(camera, 0.5, 0)"},
+              "the skip takes the controls and fades out");
+    FrameAt(run, skipAt + 1500);
+    CheckSeen(run, {}, "nothing moves before 1500 ms");
+    FrameAt(run, skipAt + 1501);
+    CheckSeen(run,
+              {"HostTeleportBegin(cab)", "HostRunCommand(F7 03 01 01 00 00 00)",
+               "HostSceneStepA(&(1201.37, -82.0999985, 12.8800001))",
+               "HostSceneStepB(&(1201.37, -82.0999985, 12.8800001), cab)",
+               "HostPlaceVehicle(cab, 1201.37, -82.0999985, 12.8800001)", "HostSetHeading(cab, 0)",
+               "HostTeleportEnd()"},
+              "the cab is placed at the destination after 1500 ms");
+    run.CheckEqual(Money(run), 1000, "nothing is charged before the fade-in");
+    FrameAt(run, skipAt + 2500);
+    CheckSeen(run, {}, "no fade-in before 2500 ms");
+    FrameAt(run, skipAt + 2501);
+    CheckSeen(run,
+              Join({{"HostSetFadeColour(camera, 0, 0, 0)", "HostFade(camera, 2, 1)",
+                     "HostRunCommand(B4 01 01 00 00 00 00 01 01 00 00 00)",
+                     "HostEntityPosition(cab)", "HostPlayerAccount(player)"},
+                    FareDrawn("Cab fare $120")}),
+              "the fade-in gives the controls back and the fare is charged");
+    run.CheckEqual(Money(run), 880, "the skipped trip's fare");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + at::driveStatus), std::uint8_t{0}, "cab 0x15A");
+    run.CheckEqual(Peek<std::uint32_t>(world.cab + at::stampTime), skipAt + 2501, "cab 0x14C");
+    run.UnloadPlugin();
+}
+
+// 8² + 6² lands on 100 exactly in single precision but just below it in wider arithmetic:
+// the cab is exactly 10 units away, and the hail wants less.
+E2E_CASE(hail_edge_100, fullImage) {
+    const World world = StreetScene(run, Build::v100, {0, 0, 0}, {7.99861813f, 6.00184155f, 0.0f});
+    const std::vector<std::uint8_t> cabBefore = PeekBytes(world.cab, vehicleSize);
+    run.LoadPlugin();
+    run.host.SetClock(1000);
+    run.GameStart();
+    FrameAt(run, 2000, vk::hail);
+    CheckSeen(run, {"HostEntityPosition(player)", "HostEntityPosition(cab)"},
+              "a cab at exactly 10.0 is not hailed");
+    CheckBytesKept(run, world.cab, cabBefore, "the cab is not held");
+    run.host.SetPosition(world.cab, {9.99f, 0.0f, 0.0f});
+    FrameAt(run, 2300, vk::hail);
+    run.Check(Has(Seen(run), "HostSetPedObjective(player, 14, cab)"), "a cab at 9.99 is hailed");
+    run.UnloadPlugin();
+}
+
+// (1187.0907, -96.1036301, 12.88) lies exactly 20.0 from Capital Autos in single precision,
+// just over it in wider arithmetic; the confirm wants more than 20.
+E2E_CASE(confirm_edge_100, fullImage) {
+    const Position cab{1187.0907f, -96.1036301f, 12.88f};
+    const World world = StreetScene(run, Build::v100, {cab.x, cab.y + 3.0f, cab.z}, cab);
+    std::uint32_t clock = 1000;
+    Hail(run, world, clock, false);
+    PickCapitalAutos(run, clock, false);
+    FrameAt(run, clock += 300, vk::confirm);
+    CheckSeen(run,
+              Join({{"HostEntityPosition(cab)",
+                     "HostHelpText(\"You are too close to the destination.\", 1)"},
+                    LabelDrawn(capitalAutos, defaultColour)}),
+              "a destination exactly 20.0 away is refused");
+    run.CheckEqual(Money(run), 1000, "a refused confirm costs nothing");
+
+    run.host.SetPosition(world.cab, {1180.0f, cab.y, cab.z});
+    FrameAt(run, clock += 300, vk::confirm);
+    run.Check(Has(Seen(run), driveToCapitalAutos), "from 25 units away the trip starts");
+    run.UnloadPlugin();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// A street scene for the plug-in cases: the player on foot, a cab with a cab driver and a
+// passenger, money in the player's account; and what the host sees, frame by frame.
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "Case.h"
+
+namespace e2e {
+
+// Virtual-key codes the player presses.
+namespace vk {
+inline constexpr int hail = 'E';
+inline constexpr int menu = 0x26;  // Up
+inline constexpr int right = 0x27;
+inline constexpr int confirm = 0x28;  // Down
+inline constexpr int skip = 'G';
+}  // namespace vk
+
+// Record fields the cases set or look at, by offset.
+namespace at {
+inline constexpr std::uint32_t pedState = 0x224;
+inline constexpr std::uint32_t driverReadiness = 0x2C0;
+inline constexpr std::uint32_t stampTime = 0x14C;
+inline constexpr std::uint32_t driveMode = 0x159;
+inline constexpr std::uint32_t driveStatus = 0x15A;
+inline constexpr std::uint32_t holdMode = 0x15B;
+inline constexpr std::uint32_t holdUntil = 0x15C;
+inline constexpr std::uint32_t cruiseSetting = 0x164;
+inline constexpr std::uint32_t targetX = 0x168;
+inline constexpr std::uint32_t driver = 0x1A4;
+inline constexpr std::uint32_t firstOccupant = 0x1A8;
+inline constexpr std::uint32_t flags = 0x1F7;
+inline constexpr std::uint32_t rideSetting = 0x224;
+}  // namespace at
+
+struct World {
+    std::uint32_t cab = 0;
+    std::uint32_t driver = 0;
+    std::uint32_t passenger = 0;
+};
+
+// Lays out the build and puts the scene into it; does not load the plug-in.
+World StreetScene(Run& run, Build build, Position player, Position cab, std::int32_t money = 1000);
+
+// One frame at the given clock with the key held down for it; key 0 presses nothing.
+void FrameAt(Run& run, std::uint32_t clock, int key = 0);
+
+// The host calls of the frame without the polls every frame makes (HostPlayerPed from the
+// ped-cache event and HostPad(0) behind every key test), so a case reads what changed.
+std::vector<std::string> Seen(Run& run);
+bool CheckSeen(Run& run, const std::vector<std::string>& want, const std::string& what,
+               std::source_location where = std::source_location::current());
+
+std::int32_t Money(Run& run);
+
+// The calls that draw one text: the destination label (left margin) or the fare (centre).
+std::vector<std::string> LabelDrawn(const std::string& text, const std::string& colour);
+std::vector<std::string> FareDrawn(const std::string& text);
+inline const std::string defaultColour = "rgba(232, 156, 38, 255)";
+inline const std::string confirmColour = "rgba(187, 100, 52, 255)";
+
+std::vector<std::string> Join(std::vector<std::vector<std::string>> parts);
+
+// The whole host range and the scene's records, to prove nothing of the host was written.
+// Names the first byte that differs, rather than dumping the record.
+bool CheckBytesKept(Run& run, std::uint32_t address, const std::vector<std::uint8_t>& before,
+                    const std::string& what,
+                    std::source_location where = std::source_location::current());
+
+struct HostBytes {
+    std::vector<std::uint8_t> range;
+    std::vector<std::vector<std::uint8_t>> records;
+};
+HostBytes Snapshot(Run& run, const World& world);
+void CheckUnchanged(Run& run, const HostBytes& before, const World& world, const std::string& when);
+
+}  // namespace e2e
