@@ -10,6 +10,7 @@ taxi_missing_packages() {
     command -v g++ >/dev/null || missing+=(g++)
     [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
     [ -f /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
+    [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
     command -v i686-w64-mingw32-g++ >/dev/null || missing+=(g++-mingw-w64-i686)
     command -v i686-w64-mingw32-objdump >/dev/null || missing+=(binutils-mingw-w64-i686)
     command -v wine >/dev/null || missing+=(wine)

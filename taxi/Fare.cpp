@@ -67,7 +67,10 @@ void TaxiManager::OnFootCheck() {
         EndRide();
         state_.taxi = host::none;
     } else if (state_.taxi != host::none &&
-               MoreThanElapsed(host_.HostClock(), state_.hailTime, onFootTimeoutMs)) {
+               (state_.fadeInPending ||
+                MoreThanElapsed(host_.HostClock(), state_.hailTime, onFootTimeoutMs))) {
+        // On foot in the middle of a skip: finish it now (EndRide fades in and gives the
+        // controls back), before the hail can replace the cab the skip would finish on.
         EndRide();
         state_.taxi = host::none;
     }

@@ -262,32 +262,34 @@ HostAddress SimHost::HostPlayerAccount(HostAddress ped) {
 // --- Operations with an effect: logged.
 
 void SimHost::HostSetPedObjective(HostAddress ped, std::int32_t objective, HostAddress vehicle) {
-    Log("HostSetPedObjective(" + NameOf(ped) + ", " + Int(objective) + ", " + NameOf(vehicle) +
-        ")");
+    if (logging) {
+        Log("HostSetPedObjective(" + NameOf(ped) + ", " + Int(objective) + ", " + NameOf(vehicle) +
+            ")");
+    }
 }
 void SimHost::HostPedPrepareOrder(HostAddress ped) {
-    Log("HostPedPrepareOrder(" + NameOf(ped) + ")");
+    if (logging) Log("HostPedPrepareOrder(" + NameOf(ped) + ")");
 }
 void SimHost::HostRideModeSignal(std::int32_t value) {
-    Log("HostRideModeSignal(" + Int(value) + ")");
+    if (logging) Log("HostRideModeSignal(" + Int(value) + ")");
 }
 void SimHost::HostPlaySound(std::int32_t sound, std::int32_t value) {
-    Log("HostPlaySound(" + Int(sound) + ", " + Int(value) + ")");
+    if (logging) Log("HostPlaySound(" + Int(sound) + ", " + Int(value) + ")");
 }
 void SimHost::HostSetFadeColour(std::int32_t red, std::int32_t green, std::int32_t blue) {
-    Log("HostSetFadeColour(" + Int(red) + ", " + Int(green) + ", " + Int(blue) + ")");
+    if (logging) Log("HostSetFadeColour(" + Int(red) + ", " + Int(green) + ", " + Int(blue) + ")");
 }
 void SimHost::HostFade(float seconds, std::int32_t direction) {
-    Log("HostFade(" + FormatFloat(seconds) + ", " + Int(direction) + ")");
+    if (logging) Log("HostFade(" + FormatFloat(seconds) + ", " + Int(direction) + ")");
 }
 void SimHost::HostVehicleSetMissionFlag(HostAddress vehicle, std::int32_t flag) {
-    Log("HostVehicleSetMissionFlag(" + NameOf(vehicle) + ", " + Int(flag) + ")");
+    if (logging) Log("HostVehicleSetMissionFlag(" + NameOf(vehicle) + ", " + Int(flag) + ")");
 }
 void SimHost::HostVehicleRelease(HostAddress vehicle) {
-    Log("HostVehicleRelease(" + NameOf(vehicle) + ")");
+    if (logging) Log("HostVehicleRelease(" + NameOf(vehicle) + ")");
 }
 void SimHost::HostTeleportBegin(HostAddress vehicle) {
-    Log("HostTeleportBegin(" + NameOf(vehicle) + ")");
+    if (logging) Log("HostTeleportBegin(" + NameOf(vehicle) + ")");
 }
 
 namespace {
@@ -303,47 +305,56 @@ std::string Triple(const float* xyz) {
 }  // namespace
 
 void SimHost::HostSceneStepA(const float* xyz) {
-    Log("HostSceneStepA(" + Triple(xyz) + ")");
+    if (logging) Log("HostSceneStepA(" + Triple(xyz) + ")");
     lastScenePointer = xyz;
 }
 void SimHost::HostSceneStepB(const float* xyz, HostAddress vehicle) {
-    Log("HostSceneStepB(" + Triple(xyz) + ", " + NameOf(vehicle) + ")");
+    if (logging) Log("HostSceneStepB(" + Triple(xyz) + ", " + NameOf(vehicle) + ")");
     if (xyz != lastScenePointer) Fault("HostSceneStepB was not given HostSceneStepA's pointer");
 }
 void SimHost::HostPlaceVehicle(HostAddress vehicle, float x, float y, float z) {
-    Log("HostPlaceVehicle(" + NameOf(vehicle) + ", " + FormatFloat(x) + ", " + FormatFloat(y) +
-        ", " + FormatFloat(z) + ")");
+    if (logging) {
+        Log("HostPlaceVehicle(" + NameOf(vehicle) + ", " + FormatFloat(x) + ", " + FormatFloat(y) +
+            ", " + FormatFloat(z) + ")");
+    }
     positions_[vehicle] = {x, y, z};
 }
 void SimHost::HostSetHeading(HostAddress vehicle, float radians) {
-    Log("HostSetHeading(" + NameOf(vehicle) + ", " + FormatFloat(radians) + ")");
+    if (logging) Log("HostSetHeading(" + NameOf(vehicle) + ", " + FormatFloat(radians) + ")");
 }
 void SimHost::HostTeleportEnd() {
-    Log("HostTeleportEnd()");
+    if (logging) Log("HostTeleportEnd()");
 }
 
 void SimHost::HostHelpText(const char16_t* text, std::int32_t value) {
-    Log("HostHelpText(" + FormatText(text) + ", " + Int(value) + ")");
+    if (logging) Log("HostHelpText(" + FormatText(text) + ", " + Int(value) + ")");
 }
 void SimHost::HostPrintText(float x, float y, const char16_t* text) {
-    Log("HostPrintText(" + FormatFloat(x) + ", " + FormatFloat(y) + ", " + FormatText(text) + ")");
+    if (logging) {
+        Log("HostPrintText(" + FormatFloat(x) + ", " + FormatFloat(y) + ", " + FormatText(text) +
+            ")");
+    }
 }
 
 void SimHost::HostTextStyle(host::TextStyleStep step) {
-    Log(std::string("TextStyle ") + host::ToString(step) + "()");
+    if (logging) Log(std::string("TextStyle ") + host::ToString(step) + "()");
 }
 void SimHost::HostTextStyleFloat(host::TextStyleStep step, float value) {
-    Log(std::string("TextStyle ") + host::ToString(step) + "(" + FormatFloat(value) + ")");
+    if (logging) {
+        Log(std::string("TextStyle ") + host::ToString(step) + "(" + FormatFloat(value) + ")");
+    }
 }
 void SimHost::HostTextStyleScale(float sx, float sy) {
-    Log("TextStyle Scale(" + FormatFloat(sx) + ", " + FormatFloat(sy) + ")");
+    if (logging) Log("TextStyle Scale(" + FormatFloat(sx) + ", " + FormatFloat(sy) + ")");
 }
 void SimHost::HostTextStyleInt(host::TextStyleStep step, std::uint32_t value) {
-    Log(std::string("TextStyle ") + host::ToString(step) + "(" + Int(value) + ")");
+    if (logging) Log(std::string("TextStyle ") + host::ToString(step) + "(" + Int(value) + ")");
 }
 void SimHost::HostTextStyleColour(host::TextStyleStep step, const host::Rgba* colour) {
-    Log(std::string("TextStyle ") + host::ToString(step) + "(" + Int(colour->r) + ", " +
-        Int(colour->g) + ", " + Int(colour->b) + ", " + Int(colour->a) + ")");
+    if (logging) {
+        Log(std::string("TextStyle ") + host::ToString(step) + "(" + Int(colour->r) + ", " +
+            Int(colour->g) + ", " + Int(colour->b) + ", " + Int(colour->a) + ")");
+    }
 }
 
 std::int32_t SimHost::HostVehicleHandle(HostAddress vehicle) {
@@ -372,16 +383,18 @@ void SimHost::HostRunCommand(host::CommandContext& context, const host::CommandB
 
     std::uint32_t offset = 0;
     std::memcpy(&offset, bytes + host::CommandContext::instructionOffset, 4);
-    commands.push_back({{buffer.Data(), buffer.Data() + buffer.Size()}, offset});
+    if (logging) {
+        commands.push_back({{buffer.Data(), buffer.Data() + buffer.Size()}, offset});
 
-    std::string line = "ScriptCommand(";
-    for (std::size_t i = 0; i < buffer.Size(); ++i) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", buffer.Data()[i]);
-        if (i != 0) line += ' ';
-        line += hex;
+        std::string line = "ScriptCommand(";
+        for (std::size_t i = 0; i < buffer.Size(); ++i) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", buffer.Data()[i]);
+            if (i != 0) line += ' ';
+            line += hex;
+        }
+        Log(line + ")");
     }
-    Log(line + ")");
 
     // The host uses the record while it runs; leave traces so a missing rebuild shows.
     std::memset(context.Bytes() + 20, 0xCC, 100);

@@ -93,6 +93,9 @@ class SimHost : public host::Host {
     std::vector<Command> commands;
 
     // --- The log.
+    // Off, nothing is logged and nothing is allocated for it (neither calls nor commands), so
+    // that a benchmark counts and times the service, not the log.
+    bool logging = true;
     std::vector<std::string> calls;
     std::vector<std::string> TakeCalls();
     std::uint64_t queryCount = 0;  // host reads that are not logged
