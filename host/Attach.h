@@ -111,6 +111,8 @@ class Attachment final : public EventSeam {
     bool IsAttached(HostEvent event) const { return attached_[Index(event)]; }
     std::size_t HandlerCount(HostEvent event) const { return handlers_[Index(event)].size(); }
     SiteState State(std::size_t siteIndex) const { return sites_[siteIndex].state; }
+    // The function a patched site called before we took it; none for a site never patched.
+    HostAddress SavedTarget(std::size_t siteIndex) const { return sites_[siteIndex].target; }
     // Run-time address of a site in the running build, 0 for an unknown build.
     HostAddress SiteAddress(std::size_t siteIndex) const;
 

@@ -10,7 +10,8 @@
 
 namespace host::win32 {
 
-// The address of the dispatcher for a site (a host::DispatcherAddress).
+// What a site is pointed at (a host::DispatcherAddress): a stub outside this DLL that jumps to
+// the site's dispatcher.
 HostAddress DispatcherThunk(std::size_t siteIndex);
 
 // Calls a host function that takes nothing and returns 32 bits (a host::CallHostFunction):
@@ -18,7 +19,8 @@ HostAddress DispatcherThunk(std::size_t siteIndex);
 std::uint32_t CallSiteFunction(HostAddress function);
 
 // While it lives, the dispatchers reach this attachment. It lets go only after the sites are
-// back to the host's own calls, so no site is left pointing at a dispatcher with nowhere to go.
+// back to the host's own calls, so no site is left pointing at a dispatcher with nowhere to go;
+// a site another plug-in took over ours keeps its stub, which then jumps to the host's function.
 class DispatcherConnection {
   public:
     explicit DispatcherConnection(Attachment& attachment);

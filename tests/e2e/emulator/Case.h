@@ -27,7 +27,8 @@ std::string Show(const std::vector<std::uint8_t>& value);
 
 class Run {
   public:
-    Run(std::string caseName, std::string pluginPath);
+    // The arguments after the plug-in path are the case's own (an output file, say).
+    Run(std::string caseName, std::string pluginPath, std::vector<std::string> arguments = {});
 
     HostProcess& host;
 
@@ -80,12 +81,14 @@ class Run {
     void Say(const std::string& text);
 
     const std::string& Name() const { return name_; }
+    const std::vector<std::string>& Arguments() const { return arguments_; }
     int Checks() const { return checks_; }
     int Failures() const { return failures_; }
 
   private:
     std::string name_;
     std::string pluginPath_;
+    std::vector<std::string> arguments_;
     void* plugin_ = nullptr;
     int checks_ = 0;
     int failures_ = 0;

@@ -20,6 +20,16 @@ bool Executable(std::uint32_t address) {
     return info.State == MEM_COMMIT && (info.Protect & executable) != 0;
 }
 
+// Where a call from a site ends up: through a stub `jmp dword ptr [m]` to what m holds.
+std::uint32_t Destination(std::uint32_t target) {
+    if (!Readable(target, 6) || Peek<std::uint8_t>(target) != 0xFF ||
+        Peek<std::uint8_t>(target + 1) != 0x25) {
+        return target;
+    }
+    const std::uint32_t field = Peek<std::uint32_t>(target + 2);
+    return Readable(field, 4) ? Peek<std::uint32_t>(field) : 0;
+}
+
 // A player on foot, hail key down, next to a cab: a plug-in that ran would act at once.
 void CheckInert(Run& run, Build build) {
     const World world = StreetScene(run, build, {0, 0, 0}, {3, 4, 0});
@@ -51,8 +61,9 @@ E2E_CASE(patch_100, fullImage) {
     const std::vector<std::uint8_t> rangeBefore = PeekBytes(rangeBegin, rangeEnd - rangeBegin);
     run.LoadPlugin();
 
-    // Each site now calls a dispatcher of its own, in the plug-in's code, and nothing else
-    // of the host's code has changed.
+    // Each site now calls a dispatcher of its own, in the plug-in's code (through a stub
+    // outside it, which outlives the plug-in should another plug-in still call it), and
+    // nothing else of the host's code has changed.
     std::set<std::uint32_t> targets;
     std::vector<std::uint8_t> expectedRange = rangeBefore;
     for (std::size_t i = 0; i < host.Sites().size(); ++i) {
@@ -61,9 +72,11 @@ E2E_CASE(patch_100, fullImage) {
         run.CheckEqual(bytes[0], std::uint8_t{0xE8}, "site " + Hex32(site) + " holds an E8 call");
         run.CheckEqual(bytes[5], std::uint8_t{0xC3}, "the byte after site " + Hex32(site));
         const std::uint32_t target = site + 5 + Peek<std::uint32_t>(site + 1);
-        run.Check(
-            target >= run.PluginBegin() && target < run.PluginEnd() && Executable(target),
-            "site " + Hex32(site) + " calls " + Hex32(target) + ", code inside TaxiService.asi");
+        const std::uint32_t dispatcher = Destination(target);
+        run.Check(Executable(target) && dispatcher >= run.PluginBegin() &&
+                      dispatcher < run.PluginEnd() && Executable(dispatcher),
+                  "site " + Hex32(site) + " calls " + Hex32(target) + ", which leads to " +
+                      Hex32(dispatcher) + ", code inside TaxiService.asi");
         run.Check(target != host.SiteFunctionAddress(i), "site " + Hex32(site) + " is redirected");
         targets.insert(target);
         for (std::uint32_t b = 0; b < 5; ++b) expectedRange[site - rangeBegin + b] = bytes[b];

@@ -1,6 +1,6 @@
 // The runner: entered from the loader with its command line, runs one case and answers with
 // the process exit code, 0 for PASS. Usage:
-//   HostLoader.exe <case> <plug-in path>     run one case
+//   HostLoader.exe <case> <plug-in path> [case arguments]   run one case
 //   HostLoader.exe --list                    name every case and the image it needs
 
 #include <windows.h>
@@ -187,8 +187,11 @@ CaseRegistration::CaseRegistration(const char* name, Image image, void (*body)(R
     Registry().push_back({name, image, body});
 }
 
-Run::Run(std::string caseName, std::string pluginPath)
-    : host(HostProcess::Get()), name_(std::move(caseName)), pluginPath_(std::move(pluginPath)) {}
+Run::Run(std::string caseName, std::string pluginPath, std::vector<std::string> arguments)
+    : host(HostProcess::Get()),
+      name_(std::move(caseName)),
+      pluginPath_(std::move(pluginPath)),
+      arguments_(std::move(arguments)) {}
 
 bool Run::Check(bool ok, const std::string& what, std::source_location where) {
     ++checks_;
@@ -350,7 +353,9 @@ extern "C" __declspec(dllexport) int __cdecl EmulatorMain(const char* commandLin
         return ExpectCases(args.size() >= 3 ? args[2] : std::string());
     }
     if (args.size() < 2) {
-        Line("FAIL usage: HostLoader.exe <case> <plug-in path> | --list | --expect <a,b,...>");
+        Line(
+            "FAIL usage: HostLoader.exe <case> <plug-in path> [case arguments] | --list | --expect "
+            "<a,b,...>");
         return 2;
     }
     const auto found = std::find_if(Cases().begin(), Cases().end(),
@@ -369,7 +374,9 @@ extern "C" __declspec(dllexport) int __cdecl EmulatorMain(const char* commandLin
         return 2;
     }
 
-    Run run(found->name, args.size() >= 3 ? args[2] : std::string());
+    Run run(found->name, args.size() >= 3 ? args[2] : std::string(),
+            args.size() > 3 ? std::vector<std::string>(args.begin() + 3, args.end())
+                            : std::vector<std::string>());
     bool aborted = false;
     try {
         found->body(run);

@@ -47,10 +47,11 @@ void Call(const char* function, std::initializer_list<std::string> args) {
     H().Record(entry);
 }
 
-// A 16-bit host text as "quoted" 7-bit text; anything else is escaped.
-std::string Text16(const char* function, const char16_t* text) {
+// A 16-bit host text as 7-bit text; anything outside printable ASCII is escaped, and in a
+// quoted text also the quote and the backslash.
+std::string Text16(const char* function, const char16_t* text, bool quoted = true) {
     auto at = reinterpret_cast<std::uint32_t>(text);
-    std::string out = "\"";
+    std::string out = quoted ? "\"" : "";
     for (int i = 0;; ++i, at += 2) {
         if (i == 1024 || !Readable(at, 2)) {
             H().Anomaly(std::string(function) + " got text at " +
@@ -60,7 +61,7 @@ std::string Text16(const char* function, const char16_t* text) {
         }
         const char16_t c = Peek<char16_t>(at);
         if (c == 0) break;
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+        if (c >= 0x20 && c < 0x7F && (!quoted || (c != '"' && c != '\\'))) {
             out += static_cast<char>(c);
         } else {
             char escaped[12];
@@ -68,10 +69,12 @@ std::string Text16(const char* function, const char16_t* text) {
             out += escaped;
         }
     }
-    return out + "\"";
+    return quoted ? out + "\"" : out;
 }
 
-std::string Colour(const char* function, const std::uint8_t* rgba) {
+// A colour as "rgba(r, g, b, a)" for the log and "r g b a" for the text records; the records
+// get nothing from a pointer that cannot be read, the log a "?".
+std::string Colour(const char* function, const std::uint8_t* rgba, std::string& record) {
     const auto at = reinterpret_cast<std::uint32_t>(rgba);
     if (!Readable(at, 4)) {
         H().Anomaly(std::string(function) + " got a colour pointer " + Hex32(at) +
@@ -79,6 +82,8 @@ std::string Colour(const char* function, const std::uint8_t* rgba) {
         return "?";
     }
     char text[32];
+    std::snprintf(text, sizeof text, " %u %u %u %u", rgba[0], rgba[1], rgba[2], rgba[3]);
+    record += text;
     std::snprintf(text, sizeof text, "rgba(%u, %u, %u, %u)", rgba[0], rgba[1], rgba[2], rgba[3]);
     return text;
 }
@@ -95,6 +100,9 @@ std::string Floats3(const char* function, const float* xyz) {
 
 std::string Style(std::uint32_t address) {
     return "HostTextStyle[" + Hex32(address) + "]";
+}
+std::string Step(std::uint32_t address) {
+    return "step " + Hex32(address);
 }
 
 // --- Plain calls.
@@ -132,6 +140,7 @@ void __cdecl HelpText(const char16_t* text, std::int32_t value) {
 
 void __cdecl PrintText(float x, float y, const char16_t* text) {
     Call("HostPrintText", {F(x), F(y), Text16("HostPrintText", text)});
+    H().RecordText("print " + F(x) + " " + F(y) + " " + Text16("HostPrintText", text, false));
 }
 
 void __cdecl SceneStepA(const float* xyz) {
@@ -145,30 +154,40 @@ void __cdecl SceneStepB(const float* xyz, std::uint32_t vehicle) {
 template <std::uint32_t address>
 void __cdecl StyleStep() {
     Call(Style(address).c_str(), {});
+    H().RecordText(Step(address));
 }
 
 void __cdecl StyleScale(float sx, float sy) {
     Call(Style(fixed::styleScale).c_str(), {F(sx), F(sy)});
+    H().RecordText(Step(fixed::styleScale) + " " + F(sx) + " " + F(sy));
 }
 void __cdecl StyleWidth(float width) {
     Call(Style(fixed::styleWidth).c_str(), {F(width)});
+    H().RecordText(Step(fixed::styleWidth) + " " + F(width));
 }
 void __cdecl StyleFlag(std::int32_t flag) {
     Call(Style(fixed::styleFlag).c_str(), {I(flag)});
+    H().RecordText(Step(fixed::styleFlag) + " " + I(flag));
 }
 
 void __cdecl StyleValue(std::uint32_t value) {
     Call(Style(fixed::styleValue).c_str(), {Hex32(value)});
     if ((value >> 16) != 0)
         H().Anomaly("style value " + Hex32(value) + " has a nonzero upper half");
+    H().RecordText(Step(fixed::styleValue) + " " +
+                   I(static_cast<std::int16_t>(static_cast<std::uint16_t>(value))));
 }
 
 void __cdecl StyleColour(const std::uint8_t* rgba) {
-    Call(Style(fixed::styleColour).c_str(), {Colour("style colour", rgba)});
+    std::string record = Step(fixed::styleColour);
+    Call(Style(fixed::styleColour).c_str(), {Colour("style colour", rgba, record)});
+    H().RecordText(record);
 }
 
 void __cdecl StyleBackColour(const std::uint8_t* rgba) {
-    Call(Style(fixed::styleBackColour).c_str(), {Colour("style back colour", rgba)});
+    std::string record = Step(fixed::styleBackColour);
+    Call(Style(fixed::styleBackColour).c_str(), {Colour("style back colour", rgba, record)});
+    H().RecordText(record);
 }
 
 // --- Member calls.

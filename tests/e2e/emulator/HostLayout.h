@@ -16,6 +16,9 @@ inline constexpr std::uint32_t imageBase = 0x400000;
 // The range the full loader's image covers; every host address below lies in it.
 inline constexpr std::uint32_t rangeBegin = 0x402000;
 inline constexpr std::uint32_t rangeEnd = 0x982000;
+// Everything the layout writes below this is code (entry bytes, call sites, host functions'
+// jumps); all host data lies above it.
+inline constexpr std::uint32_t codeEnd = 0x600000;
 
 // The first bytes of each recognised build's entry code, at that build's entry point.
 inline constexpr std::array<std::uint8_t, 4> entryBytes{0x55, 0x89, 0xE5, 0x53};

@@ -127,6 +127,16 @@ std::string HostProcess::LayOut(Build build) {
     return WriteBuild(build, build != Build::unknown, true);
 }
 
+std::string HostProcess::ProtectCode() {
+    if (!laidOut_ || delta_ != 0) return "the host range is not laid out";
+    DWORD old = 0;
+    if (!VirtualProtect(reinterpret_cast<void*>(rangeBegin), codeEnd - rangeBegin,
+                        PAGE_EXECUTE_READ, &old)) {
+        return "VirtualProtect of the host's code failed";
+    }
+    return {};
+}
+
 std::string HostProcess::LayOutOutsideImage(Build build) {
     if (std::string problem = CommitOutsideImage(build, true); !problem.empty()) return problem;
     return WriteBuild(build, true, false);

@@ -56,6 +56,9 @@ class HostProcess {
     std::string LayOutOutsideImage(Build build);
     // The same places, reserved but not committed: any read there faults.
     std::string ReserveOutsideImage(Build build);
+    // After LayOut: the code part of the range, [rangeBegin, codeEnd), read and execute only,
+    // as a real executable's code is; the data stays writable.
+    std::string ProtectCode();
     Build LaidOut() const { return build_; }
     const std::vector<Site>& Sites() const { return sites_; }
     const VersionedAddresses& Addresses() const { return addresses_; }
@@ -120,6 +123,13 @@ class HostProcess {
     const std::vector<std::string>& Anomalies() const { return anomalies_; }
     void ClearLog() { log_.clear(); }
 
+    // The text calls once more, as the preview renderer reads them: "step <address> [args]"
+    // per style step (floats %.9g, a colour as four ints, the style value as an int) and
+    // "print <x> <y> <text>" per print.
+    void RecordText(const std::string& line) { textRecords_.push_back(line); }
+    const std::vector<std::string>& TextRecords() const { return textRecords_; }
+    void ClearTextRecords() { textRecords_.clear(); }
+
     std::uint8_t conditionFlag = 0;  // what HostRunCommand leaves at byte 120
 
   private:
@@ -148,6 +158,7 @@ class HostProcess {
     std::array<std::uint8_t, 256> keys_{};
     std::vector<std::string> log_;
     std::vector<std::string> anomalies_;
+    std::vector<std::string> textRecords_;
 };
 
 // The host functions, in HostFunctions.cpp: address of each implementation, by host address.
