@@ -24,7 +24,7 @@ host::win32::ProcessImage image;
 const host::HostIdentity& identity = host::DetectHostIdentity(image);
 const host::ResolvedBindings bindings(identity.version, identity.moduleBase);
 
-// 2. The catalogue, taxi::destinationCatalogue, is constant data: it is in place before any
+// 2. The catalogue, taxi::destinationCatalogue, is constant-initialised: it is in place before any
 //    of this runs.
 
 // 3. The service. The attachment patches the running build's sites when the manager's

@@ -13,7 +13,7 @@ constexpr Island S = Island::StauntonIsland;
 constexpr Island V = Island::ShoresideVale;
 }  // namespace
 
-const DestinationCatalogue destinationCatalogue = {{
+constinit DestinationCatalogue destinationCatalogue = {{
     {"Portland Safehouse (Portland)", 840.85f, -298.32f, 4.62f, 0.01f, P},
     {"Luigi's Strip Club 7 (Portland)", 916.02f, -423.42f, 14.43f, 6.26f, P},
     {"Ammu-Nation (Portland)", 1061.0f, -398.75f, 15.43f, 6.27f, P},

@@ -30,7 +30,10 @@ inline constexpr std::int8_t lastStauntonIndex = 19;
 inline constexpr std::int8_t lastIndex = 23;
 
 using DestinationCatalogue = std::array<Destination, destinationCount>;
-extern const DestinationCatalogue destinationCatalogue;
+// Never changed after load, but not placed in read-only memory either: the host is handed
+// pointers into it (a skip passes the entry's x, y, z), and the host's functions are not
+// ours to promise they only read.
+extern DestinationCatalogue destinationCatalogue;
 
 // Callers only ever pass 0..23.
 inline const Destination& CatalogueEntry(std::int8_t index) {

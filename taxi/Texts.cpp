@@ -118,7 +118,9 @@ void TaxiManager::DrawTimedText(const FixedText& text, Rgba colour, TextLayout l
     host_.HostTextStyleScale(sx, sy);
     host_.HostTextStyle(TextStyleStep::CommonA);
     host_.HostTextStyleInt(TextStyleStep::CommonFlag, 1);
-    host_.HostTextStyleColour(TextStyleStep::BackColour, &blackStyleColour);
+    // Writable, like the colour argument: the host is handed a pointer it need not only read.
+    Rgba black = blackStyleColour;
+    host_.HostTextStyleColour(TextStyleStep::BackColour, &black);
     const auto widened = static_cast<std::uint16_t>(static_cast<std::int16_t>(styleValue));
     host_.HostTextStyleInt(TextStyleStep::StyleValue, widened);
     host_.HostTextStyleColour(TextStyleStep::Colour, &colour);
