@@ -60,17 +60,11 @@ void TaxiManager::MenuActions() {
 
     if ((KeyDown(key::left) || KeyDown(key::leftA) || PadHeld(pad::cursorLeft)) &&
         InputDue(gate::cursor)) {
-        StampInput();
-        state_.selectedIndex = PreviousDestinationIndex(host_, state_.selectedIndex);
-        ShowDestinationLabel(state_.selectedIndex, menuLabelMs, defaultTextColour);
-        host_.HostPlaySound(menuSound, 0);
+        StepCursor(PreviousDestinationIndex);
     }
     if ((KeyDown(key::right) || KeyDown(key::rightD) || PadHeld(pad::cursorRight)) &&
         InputDue(gate::cursor)) {
-        StampInput();
-        state_.selectedIndex = NextDestinationIndex(host_, state_.selectedIndex);
-        ShowDestinationLabel(state_.selectedIndex, menuLabelMs, defaultTextColour);
-        host_.HostPlaySound(menuSound, 0);
+        StepCursor(NextDestinationIndex);
     }
     if ((KeyDown(key::confirmDown) || KeyDown(key::confirmS) ||
          PadPressed(pad::confirm, pad::Previous(pad::confirm))) &&
@@ -78,6 +72,13 @@ void TaxiManager::MenuActions() {
         StampInput();
         ConfirmDestination();
     }
+}
+
+void TaxiManager::StepCursor(std::int8_t (*step)(host::Host&, std::int8_t)) {
+    StampInput();
+    state_.selectedIndex = step(host_, state_.selectedIndex);
+    ShowDestinationLabel(state_.selectedIndex, menuLabelMs, defaultTextColour);
+    host_.HostPlaySound(menuSound, 0);
 }
 
 void TaxiManager::ConfirmDestination() {

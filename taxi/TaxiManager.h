@@ -99,6 +99,7 @@ class TaxiManager {
   private:
     bool RidingEntryTest();
     void MenuActions();
+    void StepCursor(std::int8_t (*step)(host::Host&, std::int8_t));
     void RideActions();
     void OnFootCheck();
     void RideEndStep();
