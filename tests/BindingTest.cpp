@@ -149,9 +149,10 @@ TEST(BindingTable, EveryColumnOfEveryBindingIsTheListedAddress) {
         EXPECT_THAT(host::EntryOf(row.binding).address,
                     ElementsAre(row.build100, row.build110, row.build120))
             << host::ToString(row.binding);
-        const std::pair<HostVersion, HostAddress> columns[] = {{HostVersion::Build100, row.build100},
-                                                               {HostVersion::Build110, row.build110},
-                                                               {HostVersion::Build120, row.build120}};
+        const std::pair<HostVersion, HostAddress> columns[] = {
+            {HostVersion::Build100, row.build100},
+            {HostVersion::Build110, row.build110},
+            {HostVersion::Build120, row.build120}};
         for (const auto& [version, address] : columns) {
             EXPECT_EQ(ResolvedBindings(version, 0x400000).Address(row.binding), address)
                 << host::ToString(row.binding) << " in build " << Name(version);
@@ -232,10 +233,8 @@ TEST(Resolution, AnUnknownBuildResolvesEveryEntryToRebasedZero) {
 
 TEST(Resolution, EveryRecognisedBuildRunsTheServiceAndNothingElse) {
     const std::pair<HostVersion, bool> cases[] = {
-        {HostVersion::Build100, true},
-        {HostVersion::Build110, true},
-        {HostVersion::Build120, true},
-        {HostVersion::Unknown, false},
+        {HostVersion::Build100, true},          {HostVersion::Build110, true},
+        {HostVersion::Build120, true},          {HostVersion::Unknown, false},
         {static_cast<HostVersion>(101), false},
     };
     for (const auto& [version, runs] : cases) {
