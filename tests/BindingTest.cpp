@@ -146,16 +146,16 @@ TEST(BindingTable, EveryColumnOfEveryBindingIsTheListedAddress) {
     std::set<Binding> listed;
     for (const Row& row : listedAddresses) {
         EXPECT_TRUE(listed.insert(row.binding).second) << host::ToString(row.binding);
-        EXPECT_THAT(host::EntryOf(row.binding).address,
-                    ElementsAre(row.build100, row.build110, row.build120))
-            << host::ToString(row.binding);
-        const std::pair<HostVersion, HostAddress> columns[] = {
-            {HostVersion::Build100, row.build100},
-            {HostVersion::Build110, row.build110},
-            {HostVersion::Build120, row.build120}};
-        for (const auto& [version, address] : columns) {
-            EXPECT_EQ(ResolvedBindings(version, 0x400000).Address(row.binding), address)
+        const std::array<HostAddress, host::buildCount> want{row.build100, row.build110,
+                                                             row.build120};
+        for (std::size_t column = 0; column < host::buildCount; ++column) {
+            const HostVersion version = host::recognisedBuilds[column];
+            // In hex, as the address lists write them.
+            EXPECT_EQ(Hex(host::EntryOf(row.binding).address[column]), Hex(want[column]))
                 << host::ToString(row.binding) << " in build " << Name(version);
+            EXPECT_EQ(Hex(ResolvedBindings(version, 0x400000).Address(row.binding)),
+                      Hex(want[column]))
+                << host::ToString(row.binding) << " resolved in build " << Name(version);
         }
     }
     EXPECT_EQ(listed.size(), host::bindingCount);
