@@ -238,7 +238,7 @@ void FlagsOfTheBuild(Run& run, Build build) {
     FrameAt(run, clock += 300, vk::left);
     run.Check(Shown(run, "North West Towers (Shoreside Vale)"),
               "Shoreside Vale open: left from the first entry reaches its last");
-    FrameAt(run, clock += 300, vk::right);
+    FrameAt(run, clock += 300, vk::right);  // past the last entry: back to the first
 
     host.SetIslandsOpen(true, false);
     FrameAt(run, clock += 300, vk::left);
