@@ -22,8 +22,6 @@ const char* ToString(AttachStatus status) {
             return "attached";
         case AttachStatus::UnknownBuild:
             return "unknown build";
-        case AttachStatus::BuildNotSupported:
-            return "build not supported";
         case AttachStatus::SiteUnreadable:
             return "call site unreadable";
         case AttachStatus::SiteNotACall:
@@ -81,8 +79,7 @@ void Attachment::Subscribe(HostEvent event, Handler handler) {
 }
 
 AttachStatus Attachment::CheckSites() {
-    if (!BuildColumn(version_)) return AttachStatus::UnknownBuild;
-    if (!CanRunService(version_)) return AttachStatus::BuildNotSupported;
+    if (!CanRunService(version_)) return AttachStatus::UnknownBuild;
     // Every site of the build before any is written: a build that differs from what we
     // expect at one site is not one to patch at all.
     for (std::size_t i = 0; i < callSiteCount; ++i) {

@@ -68,13 +68,12 @@ using DispatcherAddress = std::function<HostAddress(std::size_t siteIndex)>;
 using CallHostFunction = std::function<std::uint32_t(HostAddress function)>;
 
 enum class AttachStatus : std::uint8_t {
-    NotYetAttached,     // no event subscribed yet
-    Attached,           // the running build's sites are ours
-    UnknownBuild,       // not a recognised executable: nothing patched
-    BuildNotSupported,  // recognised, but not every binding is known: nothing patched
-    SiteUnreadable,     // a site's bytes could not be read: nothing patched
-    SiteNotACall,       // a site holds no relative call: nothing patched
-    SiteNotWritable,    // a write failed: every site patched so far was put back
+    NotYetAttached,   // no event subscribed yet
+    Attached,         // the running build's sites are ours
+    UnknownBuild,     // not a recognised executable: nothing patched
+    SiteUnreadable,   // a site's bytes could not be read: nothing patched
+    SiteNotACall,     // a site holds no relative call: nothing patched
+    SiteNotWritable,  // a write failed: every site patched so far was put back
 };
 const char* ToString(AttachStatus status);
 

@@ -11,12 +11,10 @@ ResolvedBindings::ResolvedBindings(HostVersion version, HostAddress moduleBase)
     : version_(version), moduleBase_(moduleBase) {
     const std::optional<std::size_t> column = BuildColumn(version);
     for (std::size_t i = 0; i < bindingCount; ++i) {
-        const BindingEntry& entry = bindingTable[i];
-        // On an unknown build a per-version entry has no column: it becomes Rebase(0), no
-        // usable address, and nothing is ever called through it there. Fixed entries are
-        // image addresses like the rest, so they move with the module too.
-        HostAddress listed = entry.address[column.value_or(0)];
-        if (!column && entry.kind == BindingKind::PerVersion) listed = 0;
+        // Every entry is an image address of the host, so all move with the module. An
+        // unknown build has no column: Rebase(0), no usable address, and nothing is ever
+        // called through it there.
+        const HostAddress listed = column ? bindingTable[i].address[*column] : 0;
         addresses_[i] = Rebase(listed, moduleBase);
     }
 }

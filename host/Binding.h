@@ -43,7 +43,6 @@ constexpr HostAddress Rebase(HostAddress address, HostAddress moduleBase) {
 }
 
 enum class Binding : std::uint8_t {
-    // One address per build.
     HostClock,
     HostVehiclePool,
     HostAudio,
@@ -62,7 +61,6 @@ enum class Binding : std::uint8_t {
     HostSetHeading,
     HostTeleportEnd,
     HostVehicleHandle,
-    // One address, known for build 100 only.
     HostPlayerPed,
     HostPad,
     HostHelpText,
@@ -76,7 +74,7 @@ enum class Binding : std::uint8_t {
     HostScreenWidth,
     HostScreenHeight,
     HostScriptSpace,
-    // The text-style steps, in the order of TextStyleStep; fixed like the ones above.
+    // The text-style steps, in the order of TextStyleStep.
     HostTextStyleLeftMarginA,
     HostTextStyleLeftMarginB,
     HostTextStyleLeftMarginC,
@@ -98,78 +96,68 @@ constexpr Binding TextStyleBinding(TextStyleStep step) {
                                 static_cast<std::size_t>(step));
 }
 
-enum class BindingKind : std::uint8_t { PerVersion, Fixed };
-
 struct BindingEntry {
     Binding binding;
     const char* name;
-    BindingKind kind;
-    // Columns 100, 110, 120. A fixed entry repeats its one address in every column.
+    // Columns 100, 110, 120: the same host function or datum lies elsewhere in each build, and
+    // one build's address can be another function in the next, so only the running build's
+    // column is ever used.
     std::array<HostAddress, buildCount> address;
-    // Whether the column's address is really that build's. Fixed entries are known for 100
-    // only: on the other builds the same address would be some other code.
-    std::array<bool, buildCount> known;
 };
 
-constexpr BindingEntry PerVersionEntry(Binding binding, const char* name, HostAddress build100,
-                                       HostAddress build110, HostAddress build120) {
-    return {
-        binding, name, BindingKind::PerVersion, {build100, build110, build120}, {true, true, true}};
-}
-
-constexpr BindingEntry FixedEntry(Binding binding, const char* name, HostAddress build100) {
-    return {
-        binding, name, BindingKind::Fixed, {build100, build100, build100}, {true, false, false}};
+constexpr BindingEntry Entry(Binding binding, const char* name, HostAddress build100,
+                             HostAddress build110, HostAddress build120) {
+    return {binding, name, {build100, build110, build120}};
 }
 
 // clang-format off
 inline constexpr std::array<BindingEntry, bindingCount> bindingTable{{
-    PerVersionEntry(Binding::HostClock,                 "HostClock",                 0x885B48, 0x885AF8, 0x895C38),
-    PerVersionEntry(Binding::HostVehiclePool,           "HostVehiclePool",           0x9430DC, 0x943294, 0x9533D4),
-    PerVersionEntry(Binding::HostAudio,                 "HostAudio",                 0x95CDBE, 0x95CF76, 0x96D0B6),
-    PerVersionEntry(Binding::HostCamera,                "HostCamera",                0x6FACF8, 0x6FACF8, 0x70AE38),
-    PerVersionEntry(Binding::HostEntityPosition,        "HostEntityPosition",        0x4CBAC0, 0x4CBB60, 0x4CBAF0),
-    PerVersionEntry(Binding::HostPlayerAccount,         "HostPlayerAccount",         0x4F36C0, 0x4F3770, 0x4F3700),
-    PerVersionEntry(Binding::HostSetPedObjective,       "HostSetPedObjective",       0x4D83E0, 0x4D8480, 0x4D8410),
-    PerVersionEntry(Binding::HostPedPrepareOrder,       "HostPedPrepareOrder",       0x4D8DF0, 0x4D8E90, 0x4D8E20),
-    PerVersionEntry(Binding::HostRideModeSignal,        "HostRideModeSignal",        0x4ADAE0, 0x4ADBD0, 0x4ADB60),
-    PerVersionEntry(Binding::HostPlaySound,             "HostPlaySound",             0x57CC20, 0x57CF70, 0x57CE70),
-    PerVersionEntry(Binding::HostSetFadeColour,         "HostSetFadeColour",         0x46FD00, 0x46FCE0, 0x46FCE0),
-    PerVersionEntry(Binding::HostFade,                  "HostFade",                  0x46B3A0, 0x46B370, 0x46B370),
-    PerVersionEntry(Binding::HostVehicleSetMissionFlag, "HostVehicleSetMissionFlag", 0x53C420, 0x53C660, 0x53C610),
-    PerVersionEntry(Binding::HostVehicleRelease,        "HostVehicleRelease",        0x41F820, 0x41F820, 0x41F820),
-    PerVersionEntry(Binding::HostTeleportBegin,         "HostTeleportBegin",         0x4AD310, 0x4AD400, 0x4AD390),
-    PerVersionEntry(Binding::HostSetHeading,            "HostSetHeading",            0x49FA00, 0x49FAF0, 0x49FA80),
-    PerVersionEntry(Binding::HostTeleportEnd,           "HostTeleportEnd",           0x4AD370, 0x4AD460, 0x4AD3F0),
-    PerVersionEntry(Binding::HostVehicleHandle,         "HostVehicleHandle",         0x4A1AC0, 0x4A1BB0, 0x4A1B40),
+    Entry(Binding::HostClock,                   "HostClock",                 0x885B48, 0x885AF8, 0x895C38),
+    Entry(Binding::HostVehiclePool,             "HostVehiclePool",           0x9430DC, 0x943294, 0x9533D4),
+    Entry(Binding::HostAudio,                   "HostAudio",                 0x95CDBE, 0x95CF76, 0x96D0B6),
+    Entry(Binding::HostCamera,                  "HostCamera",                0x6FACF8, 0x6FACF8, 0x70AE38),
+    Entry(Binding::HostEntityPosition,          "HostEntityPosition",        0x4CBAC0, 0x4CBB60, 0x4CBAF0),
+    Entry(Binding::HostPlayerAccount,           "HostPlayerAccount",         0x4F36C0, 0x4F3770, 0x4F3700),
+    Entry(Binding::HostSetPedObjective,         "HostSetPedObjective",       0x4D83E0, 0x4D8480, 0x4D8410),
+    Entry(Binding::HostPedPrepareOrder,         "HostPedPrepareOrder",       0x4D8DF0, 0x4D8E90, 0x4D8E20),
+    Entry(Binding::HostRideModeSignal,          "HostRideModeSignal",        0x4ADAE0, 0x4ADBD0, 0x4ADB60),
+    Entry(Binding::HostPlaySound,               "HostPlaySound",             0x57CC20, 0x57CF70, 0x57CE70),
+    Entry(Binding::HostSetFadeColour,           "HostSetFadeColour",         0x46FD00, 0x46FCE0, 0x46FCE0),
+    Entry(Binding::HostFade,                    "HostFade",                  0x46B3A0, 0x46B370, 0x46B370),
+    Entry(Binding::HostVehicleSetMissionFlag,   "HostVehicleSetMissionFlag", 0x53C420, 0x53C660, 0x53C610),
+    Entry(Binding::HostVehicleRelease,          "HostVehicleRelease",        0x41F820, 0x41F820, 0x41F820),
+    Entry(Binding::HostTeleportBegin,           "HostTeleportBegin",         0x4AD310, 0x4AD400, 0x4AD390),
+    Entry(Binding::HostSetHeading,              "HostSetHeading",            0x49FA00, 0x49FAF0, 0x49FA80),
+    Entry(Binding::HostTeleportEnd,             "HostTeleportEnd",           0x4AD370, 0x4AD460, 0x4AD3F0),
+    Entry(Binding::HostVehicleHandle,           "HostVehicleHandle",         0x4A1AC0, 0x4A1BB0, 0x4A1B40),
 
-    FixedEntry(Binding::HostPlayerPed,            "HostPlayerPed",            0x4A1150),
-    FixedEntry(Binding::HostPad,                  "HostPad",                  0x492F60),
-    FixedEntry(Binding::HostHelpText,             "HostHelpText",             0x5051E0),
-    FixedEntry(Binding::HostPrintText,            "HostPrintText",            0x500F50),
-    FixedEntry(Binding::HostRunCommand,           "HostRunCommand",           0x439500),
-    FixedEntry(Binding::HostSceneStepA,           "HostSceneStepA",           0x40A6D0),
-    FixedEntry(Binding::HostSceneStepB,           "HostSceneStepB",           0x454060),
-    FixedEntry(Binding::HostPaused,               "HostPaused",               0x8F5AE9),
-    FixedEntry(Binding::HostStauntonIslandOpen,   "HostStauntonIslandOpen",   0x8E2A68),
-    FixedEntry(Binding::HostShoresideValeOpen,    "HostShoresideValeOpen",    0x8F4334),
-    FixedEntry(Binding::HostScreenWidth,          "HostScreenWidth",          0x8F4364),
-    FixedEntry(Binding::HostScreenHeight,         "HostScreenHeight",         0x8F4368),
-    FixedEntry(Binding::HostScriptSpace,          "HostScriptSpace",          0x74B248),
+    Entry(Binding::HostPlayerPed,               "HostPlayerPed",             0x4A1150, 0x4A1240, 0x4A11D0),
+    Entry(Binding::HostPad,                     "HostPad",                   0x492F60, 0x493020, 0x492FB0),
+    Entry(Binding::HostHelpText,                "HostHelpText",              0x5051E0, 0x5052C0, 0x505250),
+    Entry(Binding::HostPrintText,               "HostPrintText",             0x500F50, 0x501030, 0x500FC0),
+    Entry(Binding::HostRunCommand,              "HostRunCommand",            0x439500, 0x439500, 0x439500),
+    Entry(Binding::HostSceneStepA,              "HostSceneStepA",            0x40A6D0, 0x40A6D0, 0x40A6D0),
+    Entry(Binding::HostSceneStepB,              "HostSceneStepB",            0x454060, 0x454060, 0x454060),
+    Entry(Binding::HostPaused,                  "HostPaused",                0x8F5AE9, 0x8F5B9D, 0x905CDD),
+    Entry(Binding::HostStauntonIslandOpen,      "HostStauntonIslandOpen",    0x8E2A68, 0x8E2A18, 0x8F2B58),
+    Entry(Binding::HostShoresideValeOpen,       "HostShoresideValeOpen",     0x8F4334, 0x8F43E8, 0x904528),
+    Entry(Binding::HostScreenWidth,             "HostScreenWidth",           0x8F4364, 0x8F4418, 0x904558),
+    Entry(Binding::HostScreenHeight,            "HostScreenHeight",          0x8F4368, 0x8F441C, 0x90455C),
+    Entry(Binding::HostScriptSpace,             "HostScriptSpace",           0x74B248, 0x74B248, 0x75B388),
 
-    FixedEntry(Binding::HostTextStyleLeftMarginA, "HostTextStyleLeftMarginA", 0x501CB0),
-    FixedEntry(Binding::HostTextStyleLeftMarginB, "HostTextStyleLeftMarginB", 0x501D70),
-    FixedEntry(Binding::HostTextStyleLeftMarginC, "HostTextStyleLeftMarginC", 0x501C60),
-    FixedEntry(Binding::HostTextStyleCentreA,     "HostTextStyleCentreA",     0x501C80),
-    FixedEntry(Binding::HostTextStyleCentreB,     "HostTextStyleCentreB",     0x501C90),
-    FixedEntry(Binding::HostTextStyleCentreWidth, "HostTextStyleCentreWidth", 0x501CD0),
-    FixedEntry(Binding::HostTextStyleBegin,       "HostTextStyleBegin",       0x501CF0),
-    FixedEntry(Binding::HostTextStyleScale,       "HostTextStyleScale",       0x501B80),
-    FixedEntry(Binding::HostTextStyleCommonA,     "HostTextStyleCommonA",     0x501DA0),
-    FixedEntry(Binding::HostTextStyleCommonFlag,  "HostTextStyleCommonFlag",  0x501E70),
-    FixedEntry(Binding::HostTextStyleBackColour,  "HostTextStyleBackColour",  0x501DE0),
-    FixedEntry(Binding::HostTextStyleStyleValue,  "HostTextStyleStyleValue",  0x501DB0),
-    FixedEntry(Binding::HostTextStyleColour,      "HostTextStyleColour",      0x501BD0),
+    Entry(Binding::HostTextStyleLeftMarginA,    "HostTextStyleLeftMarginA",  0x501CB0, 0x501D90, 0x501D20),
+    Entry(Binding::HostTextStyleLeftMarginB,    "HostTextStyleLeftMarginB",  0x501D70, 0x501E50, 0x501DE0),
+    Entry(Binding::HostTextStyleLeftMarginC,    "HostTextStyleLeftMarginC",  0x501C60, 0x501D40, 0x501CD0),
+    Entry(Binding::HostTextStyleCentreA,        "HostTextStyleCentreA",      0x501C80, 0x501D60, 0x501CF0),
+    Entry(Binding::HostTextStyleCentreB,        "HostTextStyleCentreB",      0x501C90, 0x501D70, 0x501D00),
+    Entry(Binding::HostTextStyleCentreWidth,    "HostTextStyleCentreWidth",  0x501CD0, 0x501DB0, 0x501D40),
+    Entry(Binding::HostTextStyleBegin,          "HostTextStyleBegin",        0x501CF0, 0x501DD0, 0x501D60),
+    Entry(Binding::HostTextStyleScale,          "HostTextStyleScale",        0x501B80, 0x501C60, 0x501BF0),
+    Entry(Binding::HostTextStyleCommonA,        "HostTextStyleCommonA",      0x501DA0, 0x501E80, 0x501E10),
+    Entry(Binding::HostTextStyleCommonFlag,     "HostTextStyleCommonFlag",   0x501E70, 0x501F50, 0x501EE0),
+    Entry(Binding::HostTextStyleBackColour,     "HostTextStyleBackColour",   0x501DE0, 0x501EC0, 0x501E50),
+    Entry(Binding::HostTextStyleStyleValue,     "HostTextStyleStyleValue",   0x501DB0, 0x501E90, 0x501E20),
+    Entry(Binding::HostTextStyleColour,         "HostTextStyleColour",       0x501BD0, 0x501CB0, 0x501C40),
 }};
 // clang-format on
 
@@ -199,15 +187,10 @@ constexpr HostAddress VirtualEntryAddress(HostAddress virtualTable, std::uint32_
     return static_cast<HostAddress>(virtualTable + entry * 4u);
 }
 
-// The service calls host functions only on a build whose every binding is known; on any
-// other build a fixed address would be someone else's code.
+// Every recognised build has every binding in its column; on an unrecognised executable
+// nothing of the table belongs to it, so the service must not run there.
 constexpr bool CanRunService(HostVersion version) {
-    const std::optional<std::size_t> column = BuildColumn(version);
-    if (!column) return false;
-    for (const BindingEntry& entry : bindingTable) {
-        if (!entry.known[*column]) return false;
-    }
-    return true;
+    return BuildColumn(version).has_value();
 }
 
 // Every binding at its run-time address for one build and module base.

@@ -1,6 +1,6 @@
 #pragma once
-// The host's text-style steps, by role. Their addresses live in the binding table; the
-// order and the arguments in which the service calls them are the service's.
+// The host's text-style steps, by role. Their addresses, which differ per build, live in the
+// binding table; the order and the arguments in which the service calls them are the service's.
 
 #include <cstdint>
 
@@ -8,21 +8,21 @@ namespace host {
 
 enum class TextStyleStep : std::uint8_t {
     // Left-margin layout, no arguments.
-    LeftMarginA,  // 0x501CB0
-    LeftMarginB,  // 0x501D70
-    LeftMarginC,  // 0x501C60
+    LeftMarginA,
+    LeftMarginB,
+    LeftMarginC,
     // Centre layout.
-    CentreA,      // 0x501C80, no arguments
-    CentreB,      // 0x501C90, no arguments
-    CentreWidth,  // 0x501CD0, float32
+    CentreA,      // no arguments
+    CentreB,      // no arguments
+    CentreWidth,  // float32
     // Common to every text.
-    Begin,       // 0x501CF0, no arguments
-    Scale,       // 0x501B80, float32 sx, float32 sy
-    CommonA,     // 0x501DA0, no arguments
-    CommonFlag,  // 0x501E70, int32
-    BackColour,  // 0x501DE0, pointer to an Rgba
-    StyleValue,  // 0x501DB0, 16-bit value passed as 32 bits, upper half zero
-    Colour,      // 0x501BD0, pointer to an Rgba
+    Begin,       // no arguments
+    Scale,       // float32 sx, float32 sy
+    CommonA,     // no arguments
+    CommonFlag,  // int32
+    BackColour,  // pointer to an Rgba
+    StyleValue,  // 16-bit value passed as 32 bits, upper half zero
+    Colour,      // pointer to an Rgba
 };
 inline constexpr int textStyleStepCount = 13;
 

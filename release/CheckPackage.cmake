@@ -25,7 +25,7 @@ string(FIND "${readme}" "Taxi Service ${VERSION}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the read-me does not name version ${VERSION}")
 endif()
-foreach(needed "ASI loader" "scripts" "build 100" "delete TaxiService.asi" "Hail a cab"
+foreach(needed "ASI loader" "scripts" "builds 100, 110 and 120" "delete TaxiService.asi" "Hail a cab"
                "ten whole units" "Portland Docks")
   string(FIND "${readme}" "${needed}" at)
   if(at EQUAL -1)

@@ -161,46 +161,79 @@ TEST(Attach, ARebasedHostIsPatchedAtRebasedSites) {
     EXPECT_THAT(rig.log, ElementsAre("host 0x100B0010", "RefreshPlayerPed"));
 }
 
-TEST(Attach, BuildsWithoutEveryBindingPatchNothingButListHandlers) {
-    const std::pair<HostVersion, AttachStatus> cases[] = {
-        {HostVersion::Build110, AttachStatus::BuildNotSupported},
-        {HostVersion::Build120, AttachStatus::BuildNotSupported},
-        {HostVersion::Unknown, AttachStatus::UnknownBuild},
+TEST(Attach, Builds110And120PatchTheirOwnSitesAndNoOther) {
+    struct Case {
+        HostVersion version;
+        std::vector<HostAddress> sites;  // in patching order
     };
-    for (const auto& [version, status] : cases) {
-        SCOPED_TRACE(static_cast<int>(version));
-        Rig rig(version);
+    const Case cases[] = {
+        {HostVersion::Build110, {0x5831AC, 0x453B43, 0x48C35B, 0x48C675, 0x48E4E0, 0x48E55B}},
+        {HostVersion::Build120, {0x58309C, 0x453B43, 0x48C2EB, 0x48C605, 0x48E470, 0x48E4EB}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.version));
+        Rig rig(c.version);
+        std::vector<std::vector<std::uint8_t>> originals;
+        for (const HostAddress site : c.sites) originals.push_back(rig.code.Peek(site, 5));
+
         rig.SubscribeService();
 
-        EXPECT_EQ(rig.attachment.Status(), status);
-        EXPECT_THAT(rig.code.Writes(), IsEmpty());
-        EXPECT_THAT(rig.code.Reads(), IsEmpty());
-        for (int e = 0; e < host::hostEventCount; ++e) {
-            EXPECT_TRUE(rig.attachment.IsAttached(static_cast<HostEvent>(e)));
-            EXPECT_EQ(rig.attachment.HandlerCount(static_cast<HostEvent>(e)), 1u);
+        EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached);
+        // Every site read before any is written, then one write per site, in order.
+        std::vector<HostAddress> reads(c.sites);
+        reads.insert(reads.end(), c.sites.begin(), c.sites.end());
+        EXPECT_EQ(rig.code.Reads(), reads);
+        std::vector<Access> writes;
+        for (std::size_t i = 0; i < c.sites.size(); ++i) {
+            writes.push_back({c.sites[i], Bytes(host::EncodeCall(c.sites[i], Thunk(i)))});
         }
-        for (std::size_t i = 0; i < host::callSiteCount; ++i) {
-            EXPECT_EQ(rig.attachment.Dispatch(i), 0u);
+        EXPECT_EQ(rig.code.Writes(), writes);
+
+        EXPECT_EQ(rig.attachment.Dispatch(5), 0u);
+        EXPECT_THAT(rig.log, ElementsAre("host " + Hex(hostFunctions[5]), "ProcessFrame"));
+
+        rig.attachment.Detach();
+        for (std::size_t i = 0; i < c.sites.size(); ++i) {
+            EXPECT_EQ(rig.code.Peek(c.sites[i], 5), originals[i]) << Hex(c.sites[i]);
         }
-        EXPECT_THAT(rig.log, IsEmpty());
     }
 }
 
+TEST(Attach, AnUnknownBuildPatchesNothingButListsHandlers) {
+    Rig rig(HostVersion::Unknown);
+    rig.SubscribeService();
+
+    EXPECT_EQ(rig.attachment.Status(), AttachStatus::UnknownBuild);
+    EXPECT_THAT(rig.code.Writes(), IsEmpty());
+    EXPECT_THAT(rig.code.Reads(), IsEmpty());
+    for (int e = 0; e < host::hostEventCount; ++e) {
+        EXPECT_TRUE(rig.attachment.IsAttached(static_cast<HostEvent>(e)));
+        EXPECT_EQ(rig.attachment.HandlerCount(static_cast<HostEvent>(e)), 1u);
+    }
+    for (std::size_t i = 0; i < host::callSiteCount; ++i) {
+        EXPECT_EQ(rig.attachment.Dispatch(i), 0u);
+    }
+    EXPECT_THAT(rig.log, IsEmpty());
+}
+
 TEST(Attach, ASiteWithoutACallStopsEveryPatch) {
-    // The first site, and the last, which belongs to the event subscribed last.
-    for (const std::size_t broken : {std::size_t{0}, std::size_t{5}}) {
-        SCOPED_TRACE(broken);
-        Rig rig;
-        const HostAddress site = rig.attachment.SiteAddress(broken);
-        const std::uint8_t jump[] = {0xE9, 0x00, 0x10, 0x00, 0x00};
-        rig.code.Poke(site, jump);
+    // The first site, and the last, which belongs to the event subscribed last; in every build.
+    for (const HostVersion version : host::recognisedBuilds) {
+        for (const std::size_t broken : {std::size_t{0}, std::size_t{5}}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(version)) + " site " +
+                         std::to_string(broken));
+            Rig rig(version);
+            const HostAddress site = rig.attachment.SiteAddress(broken);
+            const std::uint8_t jump[] = {0xE9, 0x00, 0x10, 0x00, 0x00};
+            rig.code.Poke(site, jump);
 
-        rig.SubscribeService();
+            rig.SubscribeService();
 
-        EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotACall);
-        EXPECT_EQ(rig.attachment.FailedSite(), site);
-        EXPECT_THAT(rig.code.Writes(), IsEmpty());
-        EXPECT_THAT(rig.code.Peek(site, 5), ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00));
+            EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotACall);
+            EXPECT_EQ(rig.attachment.FailedSite(), site);
+            EXPECT_THAT(rig.code.Writes(), IsEmpty());
+            EXPECT_THAT(rig.code.Peek(site, 5), ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00));
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 #include "host/Binding.h"
@@ -66,10 +68,15 @@ TEST(Resolution, EachBuildTakesItsOwnColumnAtThePreferredBase) {
         {HostVersion::Build100, Binding::HostVehicleRelease, 0x41F820},
         {HostVersion::Build110, Binding::HostVehicleRelease, 0x41F820},
         {HostVersion::Build120, Binding::HostVehicleRelease, 0x41F820},
-        // Fixed entries keep their one address.
-        {HostVersion::Build100, Binding::HostPlayerPed, 0x4A1150},
+        // 110 shares the script space with 100, and every build the script runner.
         {HostVersion::Build100, Binding::HostScriptSpace, 0x74B248},
-        {HostVersion::Build110, Binding::HostPaused, 0x8F5AE9},
+        {HostVersion::Build110, Binding::HostScriptSpace, 0x74B248},
+        {HostVersion::Build120, Binding::HostScriptSpace, 0x75B388},
+        {HostVersion::Build110, Binding::HostRunCommand, 0x439500},
+        {HostVersion::Build120, Binding::HostRunCommand, 0x439500},
+        {HostVersion::Build100, Binding::HostPaused, 0x8F5AE9},
+        {HostVersion::Build110, Binding::HostPaused, 0x8F5B9D},
+        {HostVersion::Build120, Binding::HostPaused, 0x905CDD},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ResolvedBindings(c.version, 0x400000).Address(c.binding), c.expected)
@@ -77,20 +84,123 @@ TEST(Resolution, EachBuildTakesItsOwnColumnAtThePreferredBase) {
     }
 }
 
-TEST(Resolution, TextStyleStepsMapToTheirAddresses) {
-    const std::pair<TextStyleStep, HostAddress> cases[] = {
-        {TextStyleStep::LeftMarginA, 0x501CB0}, {TextStyleStep::LeftMarginB, 0x501D70},
-        {TextStyleStep::LeftMarginC, 0x501C60}, {TextStyleStep::CentreA, 0x501C80},
-        {TextStyleStep::CentreB, 0x501C90},     {TextStyleStep::CentreWidth, 0x501CD0},
-        {TextStyleStep::Begin, 0x501CF0},       {TextStyleStep::Scale, 0x501B80},
-        {TextStyleStep::CommonA, 0x501DA0},     {TextStyleStep::CommonFlag, 0x501E70},
-        {TextStyleStep::BackColour, 0x501DE0},  {TextStyleStep::StyleValue, 0x501DB0},
-        {TextStyleStep::Colour, 0x501BD0},
+// Every cell of the table as the host's address lists give it, typed here once more so that
+// a slip in one cell of host/Binding.h fails. The text-style steps are listed in the order of
+// their build-100 addresses, as those lists have them, each with the role the service calls
+// it by; one build's address can be another step in the next.
+struct Row {
+    Binding binding;
+    HostAddress build100, build110, build120;
+};
+// clang-format off
+constexpr Row listedAddresses[] = {
+    {Binding::HostClock,                 0x885B48, 0x885AF8, 0x895C38},
+    {Binding::HostVehiclePool,           0x9430DC, 0x943294, 0x9533D4},
+    {Binding::HostAudio,                 0x95CDBE, 0x95CF76, 0x96D0B6},
+    {Binding::HostCamera,                0x6FACF8, 0x6FACF8, 0x70AE38},
+    {Binding::HostEntityPosition,        0x4CBAC0, 0x4CBB60, 0x4CBAF0},
+    {Binding::HostPlayerAccount,         0x4F36C0, 0x4F3770, 0x4F3700},
+    {Binding::HostSetPedObjective,       0x4D83E0, 0x4D8480, 0x4D8410},
+    {Binding::HostPedPrepareOrder,       0x4D8DF0, 0x4D8E90, 0x4D8E20},
+    {Binding::HostRideModeSignal,        0x4ADAE0, 0x4ADBD0, 0x4ADB60},
+    {Binding::HostPlaySound,             0x57CC20, 0x57CF70, 0x57CE70},
+    {Binding::HostSetFadeColour,         0x46FD00, 0x46FCE0, 0x46FCE0},
+    {Binding::HostFade,                  0x46B3A0, 0x46B370, 0x46B370},
+    {Binding::HostVehicleSetMissionFlag, 0x53C420, 0x53C660, 0x53C610},
+    {Binding::HostVehicleRelease,        0x41F820, 0x41F820, 0x41F820},
+    {Binding::HostTeleportBegin,         0x4AD310, 0x4AD400, 0x4AD390},
+    {Binding::HostSetHeading,            0x49FA00, 0x49FAF0, 0x49FA80},
+    {Binding::HostTeleportEnd,           0x4AD370, 0x4AD460, 0x4AD3F0},
+    {Binding::HostVehicleHandle,         0x4A1AC0, 0x4A1BB0, 0x4A1B40},
+    {Binding::HostPlayerPed,             0x4A1150, 0x4A1240, 0x4A11D0},
+    {Binding::HostPad,                   0x492F60, 0x493020, 0x492FB0},
+    {Binding::HostHelpText,              0x5051E0, 0x5052C0, 0x505250},
+    {Binding::HostPrintText,             0x500F50, 0x501030, 0x500FC0},
+    {Binding::HostRunCommand,            0x439500, 0x439500, 0x439500},
+    {Binding::HostSceneStepA,            0x40A6D0, 0x40A6D0, 0x40A6D0},
+    {Binding::HostSceneStepB,            0x454060, 0x454060, 0x454060},
+    {Binding::HostPaused,                0x8F5AE9, 0x8F5B9D, 0x905CDD},
+    {Binding::HostStauntonIslandOpen,    0x8E2A68, 0x8E2A18, 0x8F2B58},
+    {Binding::HostShoresideValeOpen,     0x8F4334, 0x8F43E8, 0x904528},
+    {Binding::HostScreenWidth,           0x8F4364, 0x8F4418, 0x904558},
+    {Binding::HostScreenHeight,          0x8F4368, 0x8F441C, 0x90455C},
+    {Binding::HostScriptSpace,           0x74B248, 0x74B248, 0x75B388},
+    {host::TextStyleBinding(TextStyleStep::Scale),       0x501B80, 0x501C60, 0x501BF0},
+    {host::TextStyleBinding(TextStyleStep::Colour),      0x501BD0, 0x501CB0, 0x501C40},
+    {host::TextStyleBinding(TextStyleStep::LeftMarginC), 0x501C60, 0x501D40, 0x501CD0},
+    {host::TextStyleBinding(TextStyleStep::CentreA),     0x501C80, 0x501D60, 0x501CF0},
+    {host::TextStyleBinding(TextStyleStep::CentreB),     0x501C90, 0x501D70, 0x501D00},
+    {host::TextStyleBinding(TextStyleStep::LeftMarginA), 0x501CB0, 0x501D90, 0x501D20},
+    {host::TextStyleBinding(TextStyleStep::CentreWidth), 0x501CD0, 0x501DB0, 0x501D40},
+    {host::TextStyleBinding(TextStyleStep::Begin),       0x501CF0, 0x501DD0, 0x501D60},
+    {host::TextStyleBinding(TextStyleStep::LeftMarginB), 0x501D70, 0x501E50, 0x501DE0},
+    {host::TextStyleBinding(TextStyleStep::CommonA),     0x501DA0, 0x501E80, 0x501E10},
+    {host::TextStyleBinding(TextStyleStep::StyleValue),  0x501DB0, 0x501E90, 0x501E20},
+    {host::TextStyleBinding(TextStyleStep::BackColour),  0x501DE0, 0x501EC0, 0x501E50},
+    {host::TextStyleBinding(TextStyleStep::CommonFlag),  0x501E70, 0x501F50, 0x501EE0},
+};
+// clang-format on
+static_assert(std::size(listedAddresses) == host::bindingCount);
+
+TEST(BindingTable, EveryColumnOfEveryBindingIsTheListedAddress) {
+    std::set<Binding> listed;
+    for (const Row& row : listedAddresses) {
+        EXPECT_TRUE(listed.insert(row.binding).second) << host::ToString(row.binding);
+        const std::array<HostAddress, host::buildCount> want{row.build100, row.build110,
+                                                             row.build120};
+        for (std::size_t column = 0; column < host::buildCount; ++column) {
+            const HostVersion version = host::recognisedBuilds[column];
+            // In hex, as the address lists write them.
+            EXPECT_EQ(Hex(host::EntryOf(row.binding).address[column]), Hex(want[column]))
+                << host::ToString(row.binding) << " in build " << Name(version);
+            EXPECT_EQ(Hex(ResolvedBindings(version, 0x400000).Address(row.binding)),
+                      Hex(want[column]))
+                << host::ToString(row.binding) << " resolved in build " << Name(version);
+        }
+    }
+    EXPECT_EQ(listed.size(), host::bindingCount);
+}
+
+TEST(BindingTable, NoTwoBindingsOfOneBuildShareAnAddress) {
+    for (std::size_t column = 0; column < host::buildCount; ++column) {
+        std::map<HostAddress, const char*> owner;
+        for (const host::BindingEntry& entry : host::bindingTable) {
+            const auto [at, fresh] = owner.emplace(entry.address[column], entry.name);
+            EXPECT_TRUE(fresh) << entry.name << " and " << at->second << " both at "
+                               << Hex(entry.address[column]) << " in build "
+                               << Name(host::recognisedBuilds[column]);
+        }
+    }
+}
+
+TEST(Resolution, TextStyleStepsMapToTheirAddressesInEachBuild) {
+    struct Case {
+        TextStyleStep step;
+        HostAddress build100, build110, build120;
+    };
+    const Case cases[] = {
+        {TextStyleStep::LeftMarginA, 0x501CB0, 0x501D90, 0x501D20},
+        {TextStyleStep::LeftMarginB, 0x501D70, 0x501E50, 0x501DE0},
+        {TextStyleStep::LeftMarginC, 0x501C60, 0x501D40, 0x501CD0},
+        {TextStyleStep::CentreA, 0x501C80, 0x501D60, 0x501CF0},
+        {TextStyleStep::CentreB, 0x501C90, 0x501D70, 0x501D00},
+        {TextStyleStep::CentreWidth, 0x501CD0, 0x501DB0, 0x501D40},
+        {TextStyleStep::Begin, 0x501CF0, 0x501DD0, 0x501D60},
+        {TextStyleStep::Scale, 0x501B80, 0x501C60, 0x501BF0},
+        {TextStyleStep::CommonA, 0x501DA0, 0x501E80, 0x501E10},
+        {TextStyleStep::CommonFlag, 0x501E70, 0x501F50, 0x501EE0},
+        {TextStyleStep::BackColour, 0x501DE0, 0x501EC0, 0x501E50},
+        {TextStyleStep::StyleValue, 0x501DB0, 0x501E90, 0x501E20},
+        {TextStyleStep::Colour, 0x501BD0, 0x501CB0, 0x501C40},
     };
     static_assert(std::size(cases) == host::textStyleStepCount);
-    const ResolvedBindings bindings(HostVersion::Build100, 0x400000);
-    for (const auto& [step, address] : cases) {
-        EXPECT_EQ(bindings.Address(step), address) << host::ToString(step);
+    const ResolvedBindings build100(HostVersion::Build100, 0x400000);
+    const ResolvedBindings build110(HostVersion::Build110, 0x400000);
+    const ResolvedBindings build120(HostVersion::Build120, 0x400000);
+    for (const Case& c : cases) {
+        EXPECT_EQ(build100.Address(c.step), c.build100) << host::ToString(c.step);
+        EXPECT_EQ(build110.Address(c.step), c.build110) << host::ToString(c.step);
+        EXPECT_EQ(build120.Address(c.step), c.build120) << host::ToString(c.step);
     }
 }
 
@@ -111,27 +221,25 @@ TEST(Resolution, AModuleAboveThePreferredBaseMovesEveryBinding) {
     EXPECT_EQ(moved.Address(TextStyleStep::Colour), 0x10101BD0u);
 }
 
-TEST(Resolution, AnUnknownBuildResolvesEveryPerVersionEntryToRebasedZero) {
+TEST(Resolution, AnUnknownBuildResolvesEveryEntryToRebasedZero) {
     for (const HostAddress base : {HostAddress{0x400000}, HostAddress{0x10000000}}) {
         const ResolvedBindings bindings(HostVersion::Unknown, base);
         for (const host::BindingEntry& entry : host::bindingTable) {
-            if (entry.kind != host::BindingKind::PerVersion) continue;
             EXPECT_EQ(bindings.Address(entry.binding), base - 0x400000)
                 << entry.name << " at base " << Hex(base);
         }
     }
 }
 
-TEST(Resolution, OnlyBuild100HasEveryBindingKnown) {
-    EXPECT_TRUE(host::CanRunService(HostVersion::Build100));
-    EXPECT_FALSE(host::CanRunService(HostVersion::Build110));
-    EXPECT_FALSE(host::CanRunService(HostVersion::Build120));
-    EXPECT_FALSE(host::CanRunService(HostVersion::Unknown));
-    EXPECT_FALSE(ResolvedBindings(HostVersion::Build110, 0x400000).CanRunService());
-    // What keeps 110 and 120 out is exactly the fixed entries.
-    for (const host::BindingEntry& entry : host::bindingTable) {
-        const bool fixed = entry.kind == host::BindingKind::Fixed;
-        EXPECT_THAT(entry.known, ElementsAre(true, !fixed, !fixed)) << entry.name;
+TEST(Resolution, EveryRecognisedBuildRunsTheServiceAndNothingElse) {
+    const std::pair<HostVersion, bool> cases[] = {
+        {HostVersion::Build100, true},          {HostVersion::Build110, true},
+        {HostVersion::Build120, true},          {HostVersion::Unknown, false},
+        {static_cast<HostVersion>(101), false},
+    };
+    for (const auto& [version, runs] : cases) {
+        EXPECT_EQ(host::CanRunService(version), runs) << Name(version);
+        EXPECT_EQ(ResolvedBindings(version, 0x400000).CanRunService(), runs) << Name(version);
     }
 }
 

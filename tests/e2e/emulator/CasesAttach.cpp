@@ -1,6 +1,6 @@
-// The real plug-in at the host's call sites: on build 100 it takes every site with a call
-// to itself and gives each back at unload; on any other build, and on a build 100 whose
-// code is not what it expects, it touches and calls nothing.
+// The real plug-in at the host's call sites: on every recognised build it takes that build's
+// sites with a call to itself and gives each back at unload; on any other executable, and on
+// a build whose code is not what it expects, it touches and calls nothing.
 
 #include <windows.h>
 
@@ -52,10 +52,8 @@ void CheckInert(Run& run, Build build) {
     CheckUnchanged(run, before, world, "when the plug-in unloads");
 }
 
-}  // namespace
-
-E2E_CASE(patch_100, fullImage) {
-    run.LayOut(Build::v100);
+void CheckPatched(Run& run, Build build) {
+    run.LayOut(build);
     HostProcess& host = run.host;
     run.CheckSitesOriginal("before the plug-in loads");
     const std::vector<std::uint8_t> rangeBefore = PeekBytes(rangeBegin, rangeEnd - rangeBegin);
@@ -89,8 +87,11 @@ E2E_CASE(patch_100, fullImage) {
     host.ClearLog();
     run.CallSite(host.SiteIndex(SiteEvent::PedCache));
     run.CallSite(host.SiteIndex(SiteEvent::Process));
-    const std::vector<std::string> want{"[ped-cache site 0x582E6C]", "HostPlayerPed()",
-                                        "[process site 0x48E49B]", "HostPad(0)"};
+    const std::vector<std::string> want{
+        "[ped-cache site " + Hex32(host.Sites()[host.SiteIndex(SiteEvent::PedCache)].address) + "]",
+        "HostPlayerPed()",
+        "[process site " + Hex32(host.Sites()[host.SiteIndex(SiteEvent::Process)].address) + "]",
+        "HostPad(0)"};
     run.Check(host.Log() == want,
               "at the ped-cache and the process site the handlers run after the host's function");
     for (std::size_t site = 0; site < host.Sites().size(); ++site) run.CallSite(site);
@@ -104,19 +105,9 @@ E2E_CASE(patch_100, fullImage) {
     run.CheckCalls({}, "after unload no handler runs");
 }
 
-E2E_CASE(inert_110, fullImage) {
-    CheckInert(run, Build::v110);
-}
-E2E_CASE(inert_120, fullImage) {
-    CheckInert(run, Build::v120);
-}
-E2E_CASE(inert_unknown, fullImage) {
-    CheckInert(run, Build::unknown);
-}
-
 // The last site patched holds no call: checked before any site is written, so none is.
-E2E_CASE(site_not_a_call_100, fullImage) {
-    const World world = StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
+void CheckSiteNotACall(Run& run, Build build) {
+    const World world = StreetScene(run, build, {0, 0, 0}, {3, 4, 0});
     HostProcess& host = run.host;
     const std::size_t broken = host.SiteIndex(SiteEvent::Process);
     PokeBytes(host.Sites()[broken].address, {0x90, 0x90, 0x90, 0x90, 0x90});
@@ -133,4 +124,30 @@ E2E_CASE(site_not_a_call_100, fullImage) {
     run.CheckCalls({}, "no handler runs when the attachment refused the build");
     run.UnloadPlugin();
     CheckUnchanged(run, before, world, "after unload");
+}
+
+}  // namespace
+
+E2E_CASE(patch_100, fullImage) {
+    CheckPatched(run, Build::v100);
+}
+E2E_CASE(patch_110, fullImage) {
+    CheckPatched(run, Build::v110);
+}
+E2E_CASE(patch_120, fullImage) {
+    CheckPatched(run, Build::v120);
+}
+
+E2E_CASE(inert_unknown, fullImage) {
+    CheckInert(run, Build::unknown);
+}
+
+E2E_CASE(site_not_a_call_100, fullImage) {
+    CheckSiteNotACall(run, Build::v100);
+}
+E2E_CASE(site_not_a_call_110, fullImage) {
+    CheckSiteNotACall(run, Build::v110);
+}
+E2E_CASE(site_not_a_call_120, fullImage) {
+    CheckSiteNotACall(run, Build::v120);
 }

@@ -1,6 +1,7 @@
-// Whole rides of the real plug-in on build 100, told frame by frame with what the host saw:
-// hail, board, menu, cursor, confirm, arrival and fare, leaving; a skip; and the strict
-// distance edges, which only hold if the plug-in computes in single precision.
+// Whole rides of the real plug-in on each build, told frame by frame with what the host saw:
+// hail, board, menu, cursor, confirm, arrival and fare, leaving; a skip; the island and
+// paused flags of the build; and the strict distance edges, which only hold if the plug-in
+// computes in single precision.
 
 #include "World.h"
 
@@ -114,8 +115,8 @@ void Confirm(Run& run, const World& world, std::uint32_t& clock, bool tell) {
 }
 
 // The cab starts 5 units from the player, about 1201.5 units from Capital Autos: $120.
-void RideToCapitalAutos(Run& run, bool tell) {
-    const World world = StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
+void RideToCapitalAutos(Run& run, Build build, bool tell) {
+    const World world = StreetScene(run, build, {0, 0, 0}, {3, 4, 0});
     std::uint32_t clock = 1000;
     Hail(run, world, clock, tell);
     PickCapitalAutos(run, clock, tell);
@@ -166,21 +167,8 @@ void RideToCapitalAutos(Run& run, bool tell) {
     run.CheckSitesOriginal("after the ride the plug-in unloads cleanly");
 }
 
-}  // namespace
-
-E2E_CASE(ride_100, fullImage) {
-    RideToCapitalAutos(run, false);
-}
-
-// The same ride, told as the player follows it.
-E2E_CASE(ride_story, fullImage) {
-    run.Say("One ride of TaxiService.asi in the emulated host, build 100:");
-    RideToCapitalAutos(run, true);
-    if (run.Failures() == 0) run.Say("  the ride went as a player would see it");
-}
-
-E2E_CASE(skip_100, fullImage) {
-    const World world = StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
+void SkipToCapitalAutos(Run& run, Build build) {
+    const World world = StreetScene(run, build, {0, 0, 0}, {3, 4, 0});
     std::uint32_t clock = 1000;
     Hail(run, world, clock, false);
     PickCapitalAutos(run, clock, false);
@@ -217,6 +205,124 @@ E2E_CASE(skip_100, fullImage) {
     run.CheckEqual(Peek<std::uint8_t>(world.cab + at::driveStatus), std::uint8_t{0}, "cab 0x15A");
     run.CheckEqual(Peek<std::uint32_t>(world.cab + at::stampTime), skipAt + 2501, "cab 0x14C");
     run.UnloadPlugin();
+}
+
+const std::string callahanBridge =
+    "HostHelpText(\"When the Callahan Bridge is repaired or the tunnel constructions are finished "
+    "you will be able to go to Staunton Island.\", 1)";
+
+bool Shown(Run& run, const std::string& text) {
+    return Has(Seen(run), "HostPrintText(30, 762, \"" + text + "\")");
+}
+
+// The cursor, the confirm and the frame itself read the island and paused flags of the build
+// laid out; every other build's flag addresses hold the opposite all along, so a plug-in that
+// read one of those would go the other way at every step.
+void FlagsOfTheBuild(Run& run, Build build) {
+    const World world = StreetScene(run, build, {0, 0, 0}, {3, 4, 0});
+    HostProcess& host = run.host;
+    std::uint32_t clock = 1000;
+    Hail(run, world, clock, false);
+    FrameAt(run, clock += 500, vk::menu);
+    run.Check(Shown(run, destinations[0]), "the menu opens on the safehouse");
+
+    host.SetIslandsOpen(false, false);
+    FrameAt(run, clock += 300, vk::left);
+    run.Check(Shown(run, "Portland Docks (Portland)"),
+              "both islands closed: left from the first entry wraps to Portland's last");
+    FrameAt(run, clock += 300, vk::right);
+    run.Check(Shown(run, destinations[0]),
+              "Staunton Island closed: right from Portland's last wraps to the first");
+
+    host.SetIslandsOpen(false, true);
+    FrameAt(run, clock += 300, vk::left);
+    run.Check(Shown(run, "North West Towers (Shoreside Vale)"),
+              "Shoreside Vale open: left from the first entry reaches its last");
+    FrameAt(run, clock += 300, vk::right);  // past the last entry: back to the first
+
+    host.SetIslandsOpen(true, false);
+    FrameAt(run, clock += 300, vk::left);
+    run.Check(Shown(run, "Carson General Hospital (Staunton Island)"),
+              "only Staunton Island open: left from the first entry reaches its last");
+
+    host.SetIslandsOpen(false, false);
+    FrameAt(run, clock += 300, vk::confirm);
+    run.Check(Has(Seen(run), callahanBridge), "Staunton Island closed: the confirm is refused");
+    run.Check(!Has(Seen(run), "HostVehicleSetMissionFlag(cab, 1)"), "and no trip starts");
+
+    host.SetIslandsOpen(true, false);
+    FrameAt(run, clock += 300, vk::confirm);
+    run.Check(
+        !Has(Seen(run), callahanBridge) && Has(Seen(run), "HostVehicleSetMissionFlag(cab, 1)"),
+        "Staunton Island open: the trip starts");
+    run.Check(Shown(run, "Carson General Hospital (Staunton Island)"), "to the hospital");
+
+    // Paused: the frame does nothing, not even read the pad; the label is still drawn.
+    host.SetPaused(true);
+    FrameAt(run, clock += 300, vk::right);
+    run.CheckCalls(Join({{"HostPlayerPed()"},
+                         LabelDrawn("Carson General Hospital (Staunton Island)", confirmColour)}),
+                   "paused: only the ped cache and the drawing reach the host");
+    host.SetPaused(false);
+    FrameAt(run, clock += 300, vk::right);
+    run.Check(Has(Seen(run), "HostPlaySound(audio, 160, 0)") && Shown(run, destinations[0]),
+              "not paused: the cursor steps on, Shoreside Vale closed, to the first entry");
+    run.CheckEqual(Money(run), 1000, "nothing charged on the way");
+    run.UnloadPlugin();
+}
+
+}  // namespace
+
+E2E_CASE(ride_100, fullImage) {
+    RideToCapitalAutos(run, Build::v100, false);
+}
+E2E_CASE(ride_110, fullImage) {
+    RideToCapitalAutos(run, Build::v110, false);
+}
+E2E_CASE(ride_120, fullImage) {
+    RideToCapitalAutos(run, Build::v120, false);
+}
+
+// The same ride, told as the player follows it; on build 100 unless the case's argument names
+// another (110 or 120).
+E2E_CASE(ride_story, fullImage) {
+    Build build = Build::v100;
+    if (!run.Arguments().empty()) {
+        const std::string& wanted = run.Arguments()[0];
+        bool known = false;
+        for (const Build recognised : recognisedBuilds) {
+            if (wanted == ToString(recognised)) {
+                build = recognised;
+                known = true;
+            }
+        }
+        run.Require(known,
+                    "usage: HostLoader.exe ride_story <plug-in path> [100|110|120], not " + wanted);
+    }
+    run.Say("One ride of TaxiService.asi in the emulated host, build " +
+            std::string(ToString(build)) + ":");
+    RideToCapitalAutos(run, build, true);
+    if (run.Failures() == 0) run.Say("  the ride went as a player would see it");
+}
+
+E2E_CASE(skip_100, fullImage) {
+    SkipToCapitalAutos(run, Build::v100);
+}
+E2E_CASE(skip_110, fullImage) {
+    SkipToCapitalAutos(run, Build::v110);
+}
+E2E_CASE(skip_120, fullImage) {
+    SkipToCapitalAutos(run, Build::v120);
+}
+
+E2E_CASE(flags_100, fullImage) {
+    FlagsOfTheBuild(run, Build::v100);
+}
+E2E_CASE(flags_110, fullImage) {
+    FlagsOfTheBuild(run, Build::v110);
+}
+E2E_CASE(flags_120, fullImage) {
+    FlagsOfTheBuild(run, Build::v120);
 }
 
 // 8² + 6² lands on 100 exactly in single precision but just below it in wider arithmetic:

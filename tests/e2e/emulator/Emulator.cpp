@@ -162,6 +162,12 @@ int ExpectCases(const std::string& list) {
 
 }  // namespace
 
+void AbortCase(const std::string& what) {
+    Line("FAIL " + std::string(currentCase) + ": " + what);
+    PrintLog();
+    ExitProcess(71);
+}
+
 std::string Show(std::uint32_t value) {
     return Hex32(value);
 }

@@ -98,7 +98,7 @@ std::string Floats3(const char* function, const float* xyz) {
     return "&(" + F(xyz[0]) + ", " + F(xyz[1]) + ", " + F(xyz[2]) + ")";
 }
 
-std::string Style(std::uint32_t address) {
+std::string StyleName(std::uint32_t address) {
     return "HostTextStyle[" + Hex32(address) + "]";
 }
 std::string Step(std::uint32_t address) {
@@ -151,42 +151,49 @@ void __cdecl SceneStepB(const float* xyz, std::uint32_t vehicle) {
     Call("HostSceneStepB", {Floats3("HostSceneStepB", xyz), N(vehicle)});
 }
 
-template <std::uint32_t address>
+// Each style step answers for its own row: in the log and the text records it is named by
+// its address in the running build.
+std::uint32_t StyleAddress(Style step) {
+    return H().Addresses().StyleAt(step);
+}
+
+template <Style step>
 void __cdecl StyleStep() {
-    Call(Style(address).c_str(), {});
-    H().RecordText(Step(address));
+    Call(StyleName(StyleAddress(step)).c_str(), {});
+    H().RecordText(Step(StyleAddress(step)));
 }
 
 void __cdecl StyleScale(float sx, float sy) {
-    Call(Style(fixed::styleScale).c_str(), {F(sx), F(sy)});
-    H().RecordText(Step(fixed::styleScale) + " " + F(sx) + " " + F(sy));
+    Call(StyleName(StyleAddress(Style::scale)).c_str(), {F(sx), F(sy)});
+    H().RecordText(Step(StyleAddress(Style::scale)) + " " + F(sx) + " " + F(sy));
 }
 void __cdecl StyleWidth(float width) {
-    Call(Style(fixed::styleWidth).c_str(), {F(width)});
-    H().RecordText(Step(fixed::styleWidth) + " " + F(width));
+    Call(StyleName(StyleAddress(Style::width)).c_str(), {F(width)});
+    H().RecordText(Step(StyleAddress(Style::width)) + " " + F(width));
 }
 void __cdecl StyleFlag(std::int32_t flag) {
-    Call(Style(fixed::styleFlag).c_str(), {I(flag)});
-    H().RecordText(Step(fixed::styleFlag) + " " + I(flag));
+    Call(StyleName(StyleAddress(Style::flag)).c_str(), {I(flag)});
+    H().RecordText(Step(StyleAddress(Style::flag)) + " " + I(flag));
 }
 
 void __cdecl StyleValue(std::uint32_t value) {
-    Call(Style(fixed::styleValue).c_str(), {Hex32(value)});
+    Call(StyleName(StyleAddress(Style::value)).c_str(), {Hex32(value)});
     if ((value >> 16) != 0)
         H().Anomaly("style value " + Hex32(value) + " has a nonzero upper half");
-    H().RecordText(Step(fixed::styleValue) + " " +
+    H().RecordText(Step(StyleAddress(Style::value)) + " " +
                    I(static_cast<std::int16_t>(static_cast<std::uint16_t>(value))));
 }
 
 void __cdecl StyleColour(const std::uint8_t* rgba) {
-    std::string record = Step(fixed::styleColour);
-    Call(Style(fixed::styleColour).c_str(), {Colour("style colour", rgba, record)});
+    std::string record = Step(StyleAddress(Style::colour));
+    Call(StyleName(StyleAddress(Style::colour)).c_str(), {Colour("style colour", rgba, record)});
     H().RecordText(record);
 }
 
 void __cdecl StyleBackColour(const std::uint8_t* rgba) {
-    std::string record = Step(fixed::styleBackColour);
-    Call(Style(fixed::styleBackColour).c_str(), {Colour("style back colour", rgba, record)});
+    std::string record = Step(StyleAddress(Style::backColour));
+    Call(StyleName(StyleAddress(Style::backColour)).c_str(),
+         {Colour("style back colour", rgba, record)});
     H().RecordText(record);
 }
 
@@ -260,7 +267,7 @@ void __thiscall RunCommand(std::uint32_t self) {
                         Hex32(context[i]) + ", want " + Hex32(expected[i]));
         }
     }
-    const std::uint32_t code = fixed::scriptSpace + Peek<std::uint32_t>(self + 16);
+    const std::uint32_t code = H().Addresses().scriptSpace + Peek<std::uint32_t>(self + 16);
     if (!Readable(code, 2)) {
         H().Anomaly("HostRunCommand: instruction offset leads to " + Hex32(code) +
                     ", which it cannot read");
@@ -320,6 +327,14 @@ void __thiscall OtherVirtualEntry(std::uint32_t self, float, float, float) {
     H().Anomaly("virtual entry " + I(static_cast<std::int32_t>(entry)) + " called on " + N(self));
 }
 
+// Entered from a trap with the host address the call went to. The caller's calling shape is
+// unknown, so there is no way back: the case ends here.
+void __cdecl Trap(std::uint32_t hostAddress) {
+    H().Anomaly("a call to " + Hex32(hostAddress) + ", which is " + H().TrapAt(hostAddress) +
+                "; build " + ToString(H().LaidOut()) + " has no function there");
+    AbortCase("the plug-in called another build's host function at " + Hex32(hostAddress));
+}
+
 template <std::size_t site>
 std::uint32_t __cdecl HostSiteFunction() {
     H().CountSiteCall(site);
@@ -355,6 +370,10 @@ std::uint32_t SiteFunction(std::size_t site) {
     return functions.at(site);
 }
 
+std::uint32_t TrapFunction() {
+    return AddressOf(&Trap);
+}
+
 std::vector<HostFunction> HostFunctionsOf(const VersionedAddresses& a) {
     return {
         {a.entityPosition, AddressOf(&EntityPosition), "HostEntityPosition"},
@@ -371,26 +390,26 @@ std::vector<HostFunction> HostFunctionsOf(const VersionedAddresses& a) {
         {a.setHeading, AddressOf(&SetHeading), "HostSetHeading"},
         {a.teleportEnd, AddressOf(&TeleportEnd), "HostTeleportEnd"},
         {a.vehicleHandle, AddressOf(&VehicleHandle), "HostVehicleHandle"},
-        {fixed::playerPed, AddressOf(&PlayerPed), "HostPlayerPed"},
-        {fixed::pad, AddressOf(&Pad), "HostPad"},
-        {fixed::helpText, AddressOf(&HelpText), "HostHelpText"},
-        {fixed::printText, AddressOf(&PrintText), "HostPrintText"},
-        {fixed::runCommand, AddressOf(&RunCommand), "HostRunCommand"},
-        {fixed::sceneStepA, AddressOf(&SceneStepA), "HostSceneStepA"},
-        {fixed::sceneStepB, AddressOf(&SceneStepB), "HostSceneStepB"},
-        {fixed::styleScale, AddressOf(&StyleScale), "HostTextStyle 0x501B80"},
-        {fixed::styleColour, AddressOf(&StyleColour), "HostTextStyle 0x501BD0"},
-        {fixed::style501C60, AddressOf(&StyleStep<fixed::style501C60>), "HostTextStyle 0x501C60"},
-        {fixed::style501C80, AddressOf(&StyleStep<fixed::style501C80>), "HostTextStyle 0x501C80"},
-        {fixed::style501C90, AddressOf(&StyleStep<fixed::style501C90>), "HostTextStyle 0x501C90"},
-        {fixed::style501CB0, AddressOf(&StyleStep<fixed::style501CB0>), "HostTextStyle 0x501CB0"},
-        {fixed::styleWidth, AddressOf(&StyleWidth), "HostTextStyle 0x501CD0"},
-        {fixed::style501CF0, AddressOf(&StyleStep<fixed::style501CF0>), "HostTextStyle 0x501CF0"},
-        {fixed::style501D70, AddressOf(&StyleStep<fixed::style501D70>), "HostTextStyle 0x501D70"},
-        {fixed::style501DA0, AddressOf(&StyleStep<fixed::style501DA0>), "HostTextStyle 0x501DA0"},
-        {fixed::styleValue, AddressOf(&StyleValue), "HostTextStyle 0x501DB0"},
-        {fixed::styleBackColour, AddressOf(&StyleBackColour), "HostTextStyle 0x501DE0"},
-        {fixed::styleFlag, AddressOf(&StyleFlag), "HostTextStyle 0x501E70"},
+        {a.playerPed, AddressOf(&PlayerPed), "HostPlayerPed"},
+        {a.pad, AddressOf(&Pad), "HostPad"},
+        {a.helpText, AddressOf(&HelpText), "HostHelpText"},
+        {a.printText, AddressOf(&PrintText), "HostPrintText"},
+        {a.runCommand, AddressOf(&RunCommand), "HostRunCommand"},
+        {a.sceneStepA, AddressOf(&SceneStepA), "HostSceneStepA"},
+        {a.sceneStepB, AddressOf(&SceneStepB), "HostSceneStepB"},
+        {a.StyleAt(Style::scale), AddressOf(&StyleScale), "HostTextStyle scale"},
+        {a.StyleAt(Style::colour), AddressOf(&StyleColour), "HostTextStyle colour"},
+        {a.StyleAt(Style::leftC), AddressOf(&StyleStep<Style::leftC>), "HostTextStyle leftC"},
+        {a.StyleAt(Style::centreA), AddressOf(&StyleStep<Style::centreA>), "HostTextStyle centreA"},
+        {a.StyleAt(Style::centreB), AddressOf(&StyleStep<Style::centreB>), "HostTextStyle centreB"},
+        {a.StyleAt(Style::leftA), AddressOf(&StyleStep<Style::leftA>), "HostTextStyle leftA"},
+        {a.StyleAt(Style::width), AddressOf(&StyleWidth), "HostTextStyle width"},
+        {a.StyleAt(Style::begin), AddressOf(&StyleStep<Style::begin>), "HostTextStyle begin"},
+        {a.StyleAt(Style::leftB), AddressOf(&StyleStep<Style::leftB>), "HostTextStyle leftB"},
+        {a.StyleAt(Style::common), AddressOf(&StyleStep<Style::common>), "HostTextStyle common"},
+        {a.StyleAt(Style::value), AddressOf(&StyleValue), "HostTextStyle value"},
+        {a.StyleAt(Style::backColour), AddressOf(&StyleBackColour), "HostTextStyle backColour"},
+        {a.StyleAt(Style::flag), AddressOf(&StyleFlag), "HostTextStyle flag"},
     };
 }
 

@@ -47,6 +47,40 @@ std::vector<Site> SitesOf(Build build) {
     return {};
 }
 
+namespace {
+
+// Rows as the address lists give them: one host function, its address in 100, 110, 120.
+struct StyleRow {
+    Style step;
+    std::array<std::uint32_t, 3> address;
+};
+constexpr StyleRow styleRows[] = {
+    {Style::scale, {0x501B80, 0x501C60, 0x501BF0}},
+    {Style::colour, {0x501BD0, 0x501CB0, 0x501C40}},
+    {Style::leftC, {0x501C60, 0x501D40, 0x501CD0}},
+    {Style::centreA, {0x501C80, 0x501D60, 0x501CF0}},
+    {Style::centreB, {0x501C90, 0x501D70, 0x501D00}},
+    {Style::leftA, {0x501CB0, 0x501D90, 0x501D20}},
+    {Style::width, {0x501CD0, 0x501DB0, 0x501D40}},
+    {Style::begin, {0x501CF0, 0x501DD0, 0x501D60}},
+    {Style::leftB, {0x501D70, 0x501E50, 0x501DE0}},
+    {Style::common, {0x501DA0, 0x501E80, 0x501E10}},
+    {Style::value, {0x501DB0, 0x501E90, 0x501E20}},
+    {Style::backColour, {0x501DE0, 0x501EC0, 0x501E50}},
+    {Style::flag, {0x501E70, 0x501F50, 0x501EE0}},
+};
+static_assert(std::size(styleRows) == styleCount);
+
+std::array<std::uint32_t, styleCount> StylesOf(std::size_t column) {
+    std::array<std::uint32_t, styleCount> styles{};
+    for (const StyleRow& row : styleRows) {
+        styles[static_cast<std::size_t>(row.step)] = row.address[column];
+    }
+    return styles;
+}
+
+}  // namespace
+
 VersionedAddresses AddressesOf(Build build) {
     switch (build) {
         case Build::v100:
@@ -68,7 +102,21 @@ VersionedAddresses AddressesOf(Build build) {
                     .teleportBegin = 0x4AD310,
                     .setHeading = 0x49FA00,
                     .teleportEnd = 0x4AD370,
-                    .vehicleHandle = 0x4A1AC0};
+                    .vehicleHandle = 0x4A1AC0,
+                    .playerPed = 0x4A1150,
+                    .pad = 0x492F60,
+                    .helpText = 0x5051E0,
+                    .printText = 0x500F50,
+                    .runCommand = 0x439500,
+                    .sceneStepA = 0x40A6D0,
+                    .sceneStepB = 0x454060,
+                    .paused = 0x8F5AE9,
+                    .stauntonIslandOpen = 0x8E2A68,
+                    .shoresideValeOpen = 0x8F4334,
+                    .screenWidth = 0x8F4364,
+                    .screenHeight = 0x8F4368,
+                    .scriptSpace = 0x74B248,
+                    .style = StylesOf(0)};
         case Build::v110:
             return {.clock = 0x885AF8,
                     .vehiclePool = 0x943294,
@@ -87,7 +135,21 @@ VersionedAddresses AddressesOf(Build build) {
                     .teleportBegin = 0x4AD400,
                     .setHeading = 0x49FAF0,
                     .teleportEnd = 0x4AD460,
-                    .vehicleHandle = 0x4A1BB0};
+                    .vehicleHandle = 0x4A1BB0,
+                    .playerPed = 0x4A1240,
+                    .pad = 0x493020,
+                    .helpText = 0x5052C0,
+                    .printText = 0x501030,
+                    .runCommand = 0x439500,
+                    .sceneStepA = 0x40A6D0,
+                    .sceneStepB = 0x454060,
+                    .paused = 0x8F5B9D,
+                    .stauntonIslandOpen = 0x8E2A18,
+                    .shoresideValeOpen = 0x8F43E8,
+                    .screenWidth = 0x8F4418,
+                    .screenHeight = 0x8F441C,
+                    .scriptSpace = 0x74B248,
+                    .style = StylesOf(1)};
         case Build::v120:
             return {.clock = 0x895C38,
                     .vehiclePool = 0x9533D4,
@@ -106,7 +168,21 @@ VersionedAddresses AddressesOf(Build build) {
                     .teleportBegin = 0x4AD390,
                     .setHeading = 0x49FA80,
                     .teleportEnd = 0x4AD3F0,
-                    .vehicleHandle = 0x4A1B40};
+                    .vehicleHandle = 0x4A1B40,
+                    .playerPed = 0x4A11D0,
+                    .pad = 0x492FB0,
+                    .helpText = 0x505250,
+                    .printText = 0x500FC0,
+                    .runCommand = 0x439500,
+                    .sceneStepA = 0x40A6D0,
+                    .sceneStepB = 0x454060,
+                    .paused = 0x905CDD,
+                    .stauntonIslandOpen = 0x8F2B58,
+                    .shoresideValeOpen = 0x904528,
+                    .screenWidth = 0x904558,
+                    .screenHeight = 0x90455C,
+                    .scriptSpace = 0x75B388,
+                    .style = StylesOf(2)};
     }
     return {};
 }

@@ -4,6 +4,7 @@
 // plug-in's binding table shows up as a wrong call instead of agreeing with itself.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,7 +42,27 @@ inline constexpr std::uint32_t siteSize = 6;
 // its entry bytes are missing.
 std::vector<Site> SitesOf(Build build);
 
-// The per-version bindings of one build.
+// The thirteen text-style steps, one per host function, in the order of their addresses in
+// build 100. Each lies elsewhere in the other builds, and one build's address can be another
+// step in the next.
+enum class Style : std::uint8_t {
+    scale,       // (float, float)
+    colour,      // (const Rgba*)
+    leftC,       // ()
+    centreA,     // ()
+    centreB,     // ()
+    leftA,       // ()
+    width,       // (float)
+    begin,       // ()
+    leftB,       // ()
+    common,      // ()
+    value,       // (16-bit value in 32 bits)
+    backColour,  // (const Rgba*)
+    flag,        // (int32)
+};
+inline constexpr std::size_t styleCount = 13;
+
+// Every host function and datum of one build.
 struct VersionedAddresses {
     std::uint32_t clock;
     std::uint32_t vehiclePool;
@@ -61,40 +82,28 @@ struct VersionedAddresses {
     std::uint32_t setHeading;
     std::uint32_t teleportEnd;
     std::uint32_t vehicleHandle;
+    std::uint32_t playerPed;
+    std::uint32_t pad;
+    std::uint32_t helpText;
+    std::uint32_t printText;
+    std::uint32_t runCommand;
+    std::uint32_t sceneStepA;
+    std::uint32_t sceneStepB;
+    std::uint32_t paused;
+    std::uint32_t stauntonIslandOpen;
+    std::uint32_t shoresideValeOpen;
+    std::uint32_t screenWidth;
+    std::uint32_t screenHeight;
+    std::uint32_t scriptSpace;
+    std::array<std::uint32_t, styleCount> style;
+
+    std::uint32_t StyleAt(Style step) const { return style[static_cast<std::size_t>(step)]; }
 };
+// The unknown build has build 100's addresses.
 VersionedAddresses AddressesOf(Build build);
-
-// Fixed bindings: one address in every build.
-namespace fixed {
-inline constexpr std::uint32_t playerPed = 0x4A1150;
-inline constexpr std::uint32_t pad = 0x492F60;
-inline constexpr std::uint32_t helpText = 0x5051E0;
-inline constexpr std::uint32_t printText = 0x500F50;
-inline constexpr std::uint32_t runCommand = 0x439500;
-inline constexpr std::uint32_t sceneStepA = 0x40A6D0;
-inline constexpr std::uint32_t sceneStepB = 0x454060;
-inline constexpr std::uint32_t paused = 0x8F5AE9;
-inline constexpr std::uint32_t stauntonIslandOpen = 0x8E2A68;
-inline constexpr std::uint32_t shoresideValeOpen = 0x8F4334;
-inline constexpr std::uint32_t screenWidth = 0x8F4364;
-inline constexpr std::uint32_t screenHeight = 0x8F4368;
-inline constexpr std::uint32_t scriptSpace = 0x74B248;
-
-// The thirteen text-style steps, by address.
-inline constexpr std::uint32_t styleScale = 0x501B80;       // (float, float)
-inline constexpr std::uint32_t styleColour = 0x501BD0;      // (const Rgba*)
-inline constexpr std::uint32_t style501C60 = 0x501C60;      // ()
-inline constexpr std::uint32_t style501C80 = 0x501C80;      // ()
-inline constexpr std::uint32_t style501C90 = 0x501C90;      // ()
-inline constexpr std::uint32_t style501CB0 = 0x501CB0;      // ()
-inline constexpr std::uint32_t styleWidth = 0x501CD0;       // (float)
-inline constexpr std::uint32_t style501CF0 = 0x501CF0;      // ()
-inline constexpr std::uint32_t style501D70 = 0x501D70;      // ()
-inline constexpr std::uint32_t style501DA0 = 0x501DA0;      // ()
-inline constexpr std::uint32_t styleValue = 0x501DB0;       // (16-bit value in 32 bits)
-inline constexpr std::uint32_t styleBackColour = 0x501DE0;  // (const Rgba*)
-inline constexpr std::uint32_t styleFlag = 0x501E70;        // (int32)
-}  // namespace fixed
+// The three recognised builds; the others of one build are the ones whose addresses the
+// plug-in must never use there.
+inline constexpr std::array<Build, 3> recognisedBuilds{Build::v100, Build::v110, Build::v120};
 
 // Record layouts the emulator builds its host records with.
 inline constexpr std::uint32_t pedSize = 0x540;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <utility>
 
 namespace e2e {
@@ -20,6 +21,17 @@ std::vector<std::uint8_t> RelativeJump(std::uint8_t opcode, std::uint32_t from, 
             static_cast<std::uint8_t>(displacement >> 8),
             static_cast<std::uint8_t>(displacement >> 16),
             static_cast<std::uint8_t>(displacement >> 24)};
+}
+
+// push <host address>; call <trap>: the trap learns where it was entered.
+constexpr std::uint32_t trapSize = 10;
+std::vector<std::uint8_t> TrapStub(std::uint32_t at) {
+    std::vector<std::uint8_t> bytes{
+        0x68, static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(at >> 8),
+        static_cast<std::uint8_t>(at >> 16), static_cast<std::uint8_t>(at >> 24)};
+    const std::vector<std::uint8_t> call = RelativeJump(opCall, at + 5, TrapFunction());
+    bytes.insert(bytes.end(), call.begin(), call.end());
+    return bytes;
 }
 
 // Every range the layout writes, so that two items of one build never overlap.
@@ -203,19 +215,50 @@ std::string HostProcess::WriteBuild(Build build, bool withEntryBytes, bool withH
              std::string(ToString(sites_[i].event)) + " site " + Hex32(sites_[i].address)});
     }
     if (withHostFunctions) {
+        std::set<std::uint32_t> functions;
         for (const HostFunction& function : HostFunctionsOf(addresses_)) {
             PokeBytes(function.hostAddress,
                       RelativeJump(opJmp, function.hostAddress, function.implementation));
             spans.push_back({function.hostAddress, 5, function.name});
+            functions.insert(function.hostAddress);
+        }
+        // Another build's function address is, in this build, the middle of something else:
+        // a call there must end the case, not run on. Where it is a function of this build
+        // too, the call lands on that function and shows as a wrong call in the log.
+        others_.clear();
+        traps_.clear();
+        for (const Build other : recognisedBuilds) {
+            if (other == build || (build == Build::unknown && other == Build::v100)) continue;
+            others_.push_back(AddressesOf(other));
+            for (const HostFunction& function : HostFunctionsOf(others_.back())) {
+                if (functions.contains(function.hostAddress)) continue;
+                std::string& trap = traps_[function.hostAddress];
+                if (trap.empty()) {
+                    PokeBytes(function.hostAddress, TrapStub(function.hostAddress));
+                    spans.push_back(
+                        {function.hostAddress, trapSize, "trap at " + Hex32(function.hostAddress)});
+                } else {
+                    trap += " and ";
+                }
+                trap.append("build ").append(ToString(other)).append("'s ").append(function.name);
+            }
         }
         PrepareRecords();
-        spans.push_back({addresses_.clock, 4, "HostClock"});
-        spans.push_back({addresses_.vehiclePool, 4, "HostVehiclePool"});
-        spans.push_back({fixed::paused, 1, "HostPaused"});
-        spans.push_back({fixed::stauntonIslandOpen, 4, "HostStauntonIslandOpen"});
-        spans.push_back({fixed::shoresideValeOpen, 4, "HostShoresideValeOpen"});
-        spans.push_back({fixed::screenWidth, 4, "HostScreenWidth"});
-        spans.push_back({fixed::screenHeight, 4, "HostScreenHeight"});
+        const auto addData = [&](const VersionedAddresses& a, const std::string& whose) {
+            spans.push_back({a.clock, 4, whose + "HostClock"});
+            spans.push_back({a.vehiclePool, 4, whose + "HostVehiclePool"});
+            spans.push_back({a.paused, 1, whose + "HostPaused"});
+            spans.push_back({a.stauntonIslandOpen, 4, whose + "HostStauntonIslandOpen"});
+            spans.push_back({a.shoresideValeOpen, 4, whose + "HostShoresideValeOpen"});
+            spans.push_back({a.screenWidth, 4, whose + "HostScreenWidth"});
+            spans.push_back({a.screenHeight, 4, whose + "HostScreenHeight"});
+        };
+        addData(addresses_, "");
+        for (const VersionedAddresses& other : others_) {
+            addData(other, "another build's ");
+            // No vehicle pool there: a hail that looked would find no cab.
+            Poke<std::uint32_t>(other.vehiclePool, 0);
+        }
         Poke<std::uint32_t>(addresses_.vehiclePool, pool);
         SetClock(0);
         SetPaused(false);
@@ -359,24 +402,44 @@ Position* HostProcess::PositionOf(std::uint32_t entity) {
     return it == positions_.end() ? nullptr : &it->second;
 }
 
+// Each datum is set at this build's address, and the opposite, or something else, at every
+// other build's: a plug-in reading another build's address acts on the wrong value.
 void HostProcess::SetClock(std::uint32_t ms) {
     Poke<std::uint32_t>(addresses_.clock, ms);
+    for (const VersionedAddresses& other : others_) {
+        Poke<std::uint32_t>(other.clock, ms + 0x10000000u);
+    }
 }
 std::uint32_t HostProcess::Clock() const {
     return Peek<std::uint32_t>(addresses_.clock);
 }
 void HostProcess::SetPaused(bool paused) {
-    Poke<std::uint8_t>(fixed::paused, paused ? 1 : 0);
+    Poke<std::uint8_t>(addresses_.paused, paused ? 1 : 0);
+    for (const VersionedAddresses& other : others_)
+        Poke<std::uint8_t>(other.paused, paused ? 0 : 1);
 }
 
 void HostProcess::SetIslandsOpen(bool staunton, bool shoreside) {
-    Poke<std::int32_t>(fixed::stauntonIslandOpen, staunton ? 1 : 0);
-    Poke<std::int32_t>(fixed::shoresideValeOpen, shoreside ? 1 : 0);
+    Poke<std::int32_t>(addresses_.stauntonIslandOpen, staunton ? 1 : 0);
+    Poke<std::int32_t>(addresses_.shoresideValeOpen, shoreside ? 1 : 0);
+    for (const VersionedAddresses& other : others_) {
+        Poke<std::int32_t>(other.stauntonIslandOpen, staunton ? 0 : 1);
+        Poke<std::int32_t>(other.shoresideValeOpen, shoreside ? 0 : 1);
+    }
 }
 
 void HostProcess::SetScreen(std::int32_t width, std::int32_t height) {
-    Poke<std::int32_t>(fixed::screenWidth, width);
-    Poke<std::int32_t>(fixed::screenHeight, height);
+    Poke<std::int32_t>(addresses_.screenWidth, width);
+    Poke<std::int32_t>(addresses_.screenHeight, height);
+    for (const VersionedAddresses& other : others_) {
+        Poke<std::int32_t>(other.screenWidth, width + 640);
+        Poke<std::int32_t>(other.screenHeight, height + 360);
+    }
+}
+
+std::string HostProcess::TrapAt(std::uint32_t address) const {
+    const auto it = traps_.find(address);
+    return it == traps_.end() ? std::string() : it->second;
 }
 
 bool HostProcess::SetKey(int virtualKey, bool down) {

@@ -62,6 +62,12 @@ class HostProcess {
     Build LaidOut() const { return build_; }
     const std::vector<Site>& Sites() const { return sites_; }
     const VersionedAddresses& Addresses() const { return addresses_; }
+    // The recognised builds whose addresses are not this layout's; their data addresses hold
+    // values contradicting this build's, their function addresses that are no function here
+    // hold traps.
+    const std::vector<VersionedAddresses>& OtherBuilds() const { return others_; }
+    // What a trap at a host address stands for: "build 100's HostPlayerPed", or empty.
+    std::string TrapAt(std::uint32_t address) const;
     // The six bytes a site holds as the host has it: E8 to its host function, then ret.
     std::vector<std::uint8_t> OriginalSiteBytes(std::size_t site) const;
     std::vector<std::uint8_t> SiteBytes(std::size_t site) const;
@@ -149,6 +155,8 @@ class HostProcess {
     std::uint32_t delta_ = 0;
     std::vector<Site> sites_;
     VersionedAddresses addresses_{};
+    std::vector<VersionedAddresses> others_;
+    std::map<std::uint32_t, std::string> traps_;
     std::array<std::uint32_t, 6> siteCalls_{};
     std::vector<std::unique_ptr<std::uint8_t[]>> heap_;
     std::map<std::uint32_t, NamedRange> names_;
@@ -170,5 +178,11 @@ struct HostFunction {
 std::vector<HostFunction> HostFunctionsOf(const VersionedAddresses& addresses);
 std::uint32_t VirtualEntry(std::uint32_t index);
 std::uint32_t SiteFunction(std::size_t site);
+// Where a trap lands: it takes the host address it was placed at.
+std::uint32_t TrapFunction();
+
+// Ends the case at once with a FAIL line and the host's log, for a fault the emulator cannot
+// return from (in Emulator.cpp).
+[[noreturn]] void AbortCase(const std::string& what);
 
 }  // namespace e2e

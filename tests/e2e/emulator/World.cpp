@@ -57,32 +57,42 @@ std::int32_t Money(Run& run) {
     return Peek<std::int32_t>(run.host.account + accountMoney);
 }
 
+namespace {
+
+// A style step as the host logs it: by its address in the build laid out.
+std::string StyleCall(Style step, const std::string& arguments = "") {
+    return "HostTextStyle[" + Hex32(HostProcess::Get().Addresses().StyleAt(step)) + "](" +
+           arguments + ")";
+}
+
+}  // namespace
+
 std::vector<std::string> LabelDrawn(const std::string& text, const std::string& colour) {
     // 1920 x 1080 against the reference height 900 of a started game.
-    return {"HostTextStyle[0x501CB0]()",
-            "HostTextStyle[0x501D70]()",
-            "HostTextStyle[0x501C60]()",
-            "HostTextStyle[0x501CF0]()",
-            "HostTextStyle[0x501B80](0.899999976, 1.5)",
-            "HostTextStyle[0x501DA0]()",
-            "HostTextStyle[0x501E70](1)",
-            "HostTextStyle[0x501DE0](rgba(0, 0, 0, 255))",
-            "HostTextStyle[0x501DB0](0x0)",
-            "HostTextStyle[0x501BD0](" + colour + ")",
+    return {StyleCall(Style::leftA),
+            StyleCall(Style::leftB),
+            StyleCall(Style::leftC),
+            StyleCall(Style::begin),
+            StyleCall(Style::scale, "0.899999976, 1.5"),
+            StyleCall(Style::common),
+            StyleCall(Style::flag, "1"),
+            StyleCall(Style::backColour, "rgba(0, 0, 0, 255)"),
+            StyleCall(Style::value, "0x0"),
+            StyleCall(Style::colour, colour),
             "HostPrintText(30, 762, \"" + text + "\")"};
 }
 
 std::vector<std::string> FareDrawn(const std::string& text) {
-    return {"HostTextStyle[0x501C80]()",
-            "HostTextStyle[0x501C90]()",
-            "HostTextStyle[0x501CD0](1920)",
-            "HostTextStyle[0x501CF0]()",
-            "HostTextStyle[0x501B80](1.20000005, 2.0250001)",
-            "HostTextStyle[0x501DA0]()",
-            "HostTextStyle[0x501E70](1)",
-            "HostTextStyle[0x501DE0](rgba(0, 0, 0, 255))",
-            "HostTextStyle[0x501DB0](0x0)",
-            "HostTextStyle[0x501BD0](" + defaultColour + ")",
+    return {StyleCall(Style::centreA),
+            StyleCall(Style::centreB),
+            StyleCall(Style::width, "1920"),
+            StyleCall(Style::begin),
+            StyleCall(Style::scale, "1.20000005, 2.0250001"),
+            StyleCall(Style::common),
+            StyleCall(Style::flag, "1"),
+            StyleCall(Style::backColour, "rgba(0, 0, 0, 255)"),
+            StyleCall(Style::value, "0x0"),
+            StyleCall(Style::colour, defaultColour),
             "HostPrintText(960, 864, \"" + text + "\")"};
 }
 

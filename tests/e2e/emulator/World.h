@@ -15,6 +15,7 @@ namespace e2e {
 namespace vk {
 inline constexpr int hail = 'E';
 inline constexpr int menu = 0x26;  // Up
+inline constexpr int left = 0x25;
 inline constexpr int right = 0x27;
 inline constexpr int confirm = 0x28;  // Down
 inline constexpr int skip = 'G';
@@ -57,7 +58,8 @@ bool CheckSeen(Run& run, const std::vector<std::string>& want, const std::string
 
 std::int32_t Money(Run& run);
 
-// The calls that draw one text: the destination label (left margin) or the fare (centre).
+// The calls that draw one text: the destination label (left margin) or the fare (centre),
+// each style step at its address in the build laid out.
 std::vector<std::string> LabelDrawn(const std::string& text, const std::string& colour);
 std::vector<std::string> FareDrawn(const std::string& text);
 inline const std::string defaultColour = "rgba(232, 156, 38, 255)";
