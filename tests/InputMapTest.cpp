@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,16 @@ struct Trigger {
     int key;  // 0: the pad
     Pad pad;
 };
+
+void PrintTo(const Trigger& t, std::ostream* os) {
+    *os << t.action->name;
+    if (t.key != 0) {
+        *os << " key 0x" << std::hex << t.key << std::dec;
+    } else {
+        *os << " pad word 0x" << std::hex << t.action->padWord << std::dec << " "
+            << (t.pad == Pad::pressed ? "pressed" : t.pad == Pad::held ? "held" : "released");
+    }
+}
 
 std::vector<Trigger> AllTriggers() {
     std::vector<Trigger> all;

@@ -197,3 +197,27 @@ E2E_CASE(other_keys_100, fullImage) {
     run.UnloadPlugin();
     run.CheckSitesOriginal("the plug-in unloads cleanly");
 }
+
+// Two ped fields no other case reads: the player's sub-record's busy value at 0x18, which
+// refuses the hail, and the player's vehicle at 0x310, which the signal step reads.
+E2E_CASE(player_fields_100, fullImage) {
+    const World world = StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
+    run.LoadPlugin();
+    run.host.SetClock(1000);
+    run.GameStart();
+    Poke<std::int32_t>(run.host.playerSubRecord + 0x18, 1);
+    FrameAt(run, 2000, 0x45);
+    CheckSeen(run, {}, "no hail while the sub-record's 0x18 is nonzero");
+    Poke<std::int32_t>(run.host.playerSubRecord + 0x18, 0);
+    FrameAt(run, 2001, 0x45);
+    CheckSeen(run, hailed, "the hail once it is zero");
+
+    Poke<std::int32_t>(run.host.player + 0x224, 52);
+    Poke<std::uint32_t>(run.host.player + 0x310, world.cab);
+    FrameAt(run, 2100);
+    CheckSeen(run, {"HostRideModeSignal(0)"}, "in a cab with a cab driver: the signal");
+    Poke<std::uint32_t>(run.host.player + 0x310, 0);
+    FrameAt(run, 2200);
+    CheckSeen(run, {}, "in no vehicle: no signal");
+    run.UnloadPlugin();
+}
