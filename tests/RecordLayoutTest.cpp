@@ -67,11 +67,16 @@ class RecordLayoutTest : public sim::TaxiTest {
         account = host.MapFields("player account", 0xB0, accountFields);
         driver = host.MapFields("driver", 0x540, pedFields);
         passenger = host.MapFields("passenger", 0x540, pedFields);
-        // Two slots: the cab in slot 0; slot 1 is free and none of its bytes is mapped.
-        slots = host.MapFields("pool slots", 2 * slotStride, vehicleFields);
-        cab = slots;
+        // Three slots 0x5A8 bytes apart: a car that is no cab, a free slot of which no byte
+        // is mapped, and the cab.
+        Ranges slotFields = vehicleFields;
+        for (const auto& r : vehicleFields) slotFields.push_back({2 * slotStride + r.offset, r.size});
+        slots = host.MapFields("pool slots", 3 * slotStride, slotFields);
+        car = slots;
+        cab = slots + 2 * slotStride;
+        host.Name(car, "car");
         host.Name(cab, "cab");
-        flags = host.Map("pool flags", 2);
+        flags = host.Map("pool flags", 3);
         pool = host.MapFields("vehicle pool", 12, poolFields);
         host.pad = host.MapFields("pad 0", 0xA2, padFields);
 
@@ -81,6 +86,7 @@ class RecordLayoutTest : public sim::TaxiTest {
         host.SetHandle(cab, 1);
         host.SetPosition(player, {761, -395.75f, 15.43f});
         host.SetPosition(cab, {761, -398.75f, 15.43f});  // 300 units west of entry 2
+        host.SetPosition(car, {761, -396.75f, 15.43f});
         host.SetPosition(driver, {});
         host.SetPosition(passenger, {});
 
@@ -93,9 +99,11 @@ class RecordLayoutTest : public sim::TaxiTest {
         Poke<std::uint16_t>(passenger, 0x5C, 20);
         Poke<std::uint32_t>(pool, 0, slots);
         Poke<std::uint32_t>(pool, 4, flags);
-        Poke<std::int32_t>(pool, 8, 2);
-        Poke<std::uint8_t>(flags, 0, 0x01);
+        Poke<std::int32_t>(pool, 8, 3);
+        Poke<std::uint8_t>(flags, 0, 0x7F);  // only bit 7 marks a slot free
         Poke<std::uint8_t>(flags, 1, 0x80);
+        Poke<std::uint8_t>(flags, 2, 0x00);
+        Poke<std::uint16_t>(car, 0x5C, 90);
         Poke<std::uint16_t>(cab, 0x5C, 110);
         Poke<std::uint32_t>(cab, 0x1A4, driver);
         Poke<std::uint32_t>(cab, 0x1A8, passenger);
@@ -136,7 +144,7 @@ class RecordLayoutTest : public sim::TaxiTest {
     }
     std::vector<std::string> CabChanges() { return Changed(cab, vehicleFields, cabBefore); }
 
-    HostAddress player, subRecord, account, driver, passenger, slots, cab, flags, pool;
+    HostAddress player, subRecord, account, driver, passenger, slots, car, cab, flags, pool;
     Snapshot cabBefore;
 };
 
@@ -144,6 +152,7 @@ TEST_F(RecordLayoutTest, ARideByThePadWritesExactlyTheFieldsOfTheLayout) {
     const Snapshot playerBefore = Take(player, pedFields);
     const Snapshot driverBefore = Take(driver, pedFields);
     const Snapshot passengerBefore = Take(passenger, pedFields);
+    const Snapshot carBefore = Take(car, vehicleFields);
 
     // Hail: the button's word of this frame at 0x86, of the previous frame at 0x32.
     MarkCab(0x81);
@@ -244,11 +253,13 @@ TEST_F(RecordLayoutTest, ARideByThePadWritesExactlyTheFieldsOfTheLayout) {
                                           Field(0x164, {10}), Field(0x1F7, {0xC1}),
                                           Field(0x224, BytesOf<std::int32_t>(1))));
 
-    // No ped record was written, the player's state aside, which only the test set.
+    // No ped record was written, the player's state aside, which only the test set, and
+    // nothing of the car that is no cab.
     Poke<std::int32_t>(player, 0x224, 1);
     EXPECT_THAT(Changed(player, pedFields, playerBefore), IsEmpty());
     EXPECT_THAT(Changed(driver, pedFields, driverBefore), IsEmpty());
     EXPECT_THAT(Changed(passenger, pedFields, passengerBefore), IsEmpty());
+    EXPECT_THAT(Changed(car, vehicleFields, carBefore), IsEmpty());
 }
 
 TEST_F(RecordLayoutTest, TheHailReadsTheSubRecordsBusyFieldAtOffset0x18) {
