@@ -10,10 +10,10 @@
 namespace taxi {
 namespace {
 
+using host::HostAddress;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using host::HostAddress;
 using Calls = std::vector<std::string>;
 
 constexpr std::int8_t kenjisCasino = 14;
@@ -31,13 +31,11 @@ struct Trigger {
     std::uint32_t padWord;
 };
 const Trigger triggers[] = {
-    {"Up", 0x26, 0},          {"W", 0x57, 0},           {"pad menu", 0, 0x8E},
-    {"Left", 0x25, 0},        {"A", 0x41, 0},           {"pad left", 0, 0x92},
-    {"Right", 0x27, 0},       {"D", 0x44, 0},           {"pad right", 0, 0x94},
-    {"Down", 0x28, 0},        {"S", 0x53, 0},           {"pad confirm", 0, 0x90},
-    {"G", 0x47, 0},           {"pad skip", 0, 0x9A},    {"Space", 0x20, 0},
-    {"pad hold", 0, 0xA0},    {"1", 0x31, 0},           {"numeric 1", 0x61, 0},
-    {"2", 0x32, 0},           {"numeric 2", 0x62, 0},
+    {"Up", 0x26, 0},        {"W", 0x57, 0},         {"pad menu", 0, 0x8E}, {"Left", 0x25, 0},
+    {"A", 0x41, 0},         {"pad left", 0, 0x92},  {"Right", 0x27, 0},    {"D", 0x44, 0},
+    {"pad right", 0, 0x94}, {"Down", 0x28, 0},      {"S", 0x53, 0},        {"pad confirm", 0, 0x90},
+    {"G", 0x47, 0},         {"pad skip", 0, 0x9A},  {"Space", 0x20, 0},    {"pad hold", 0, 0xA0},
+    {"1", 0x31, 0},         {"numeric 1", 0x61, 0}, {"2", 0x32, 0},        {"numeric 2", 0x62, 0},
 };
 
 // The player rides a cab at the origin to Kenji's Casino; the menu is open on Capital Autos,
@@ -129,8 +127,8 @@ TEST_F(DarkSecondTest, BetweenTheMoveAndTheFadeInNoKeyOrPadButtonActs) {
         host.Poke(cab, host::Field<std::int32_t>{0x224}, std::int32_t{-7});
         const std::vector<std::uint8_t> cabFadedIn = CabBytes();
         Frame(t + 2502);
-        const bool acted = !host.TakeCalls().empty() || CabBytes() != cabFadedIn ||
-                           state.lastInputTime != t;
+        const bool acted =
+            !host.TakeCalls().empty() || CabBytes() != cabFadedIn || state.lastInputTime != t;
         EXPECT_TRUE(acted) << trigger.what << " acts after the fade-in";
         Press(trigger, false);
 
@@ -161,11 +159,11 @@ TEST_F(DarkSecondTest, ASkipThenAConfirmToASecondDestinationChargesBothLegs) {
 
     // Faded in, the same confirm starts the second trip, and it stays under way.
     FrameWithKey(12600, 0x28);
-    EXPECT_THAT(host.TakeCalls(),
-                ElementsAre("HostPlaySound(160, 0)",
-                            "ScriptCommand(66 04 01 01 00 00 00 01 01 00 00 00)",
-                            "ScriptCommand(C2 02 01 01 00 00 00 06 15 4B 06 DF FA 06 CE 00)",
-                            "HostVehicleSetMissionFlag(cab, 1)"));
+    EXPECT_THAT(
+        host.TakeCalls(),
+        ElementsAre("HostPlaySound(160, 0)", "ScriptCommand(66 04 01 01 00 00 00 01 01 00 00 00)",
+                    "ScriptCommand(C2 02 01 01 00 00 00 06 15 4B 06 DF FA 06 CE 00)",
+                    "HostVehicleSetMissionFlag(cab, 1)"));
     EXPECT_TRUE(state.tripActive);
     Frame(13000);
     EXPECT_TRUE(state.tripActive) << "no arrival before the host ends the drive";

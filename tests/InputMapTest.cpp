@@ -14,9 +14,9 @@
 namespace taxi {
 namespace {
 
+using host::HostAddress;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using host::HostAddress;
 using Calls = std::vector<std::string>;
 
 constexpr std::uint8_t poison = 0xEE;
@@ -39,27 +39,28 @@ struct Action {
     std::int32_t cabValue;
 };
 
+// The map, one action a row: keys, pad words, gate and stamp, then what the host sees.
+// clang-format off
 const Action inputMap[] = {
-    {"hail", false, false, {0x45}, 0x86, 0x32, 250, true,
+    {"hail",        false, false, {0x45},       0x86, 0x32, 250, true,
      {"HostPedPrepareOrder(player)", "HostSetPedObjective(player, 14, cab)"}, 5, 0x15B, 1, 5},
-    {"menu", true, false, {0x26, 0x57}, 0x8E, 0x3A, 350, true,
+    {"menu",        true,  false, {0x26, 0x57}, 0x8E, 0x3A, 350, true,
      {"HostPlaySound(160, 0)"}, 5, 0, 0, 0},
-    {"cursorLeft", true, true, {0x25, 0x41}, 0x92, 0, 250, true,
+    {"cursorLeft",  true,  true,  {0x25, 0x41}, 0x92, 0,    250, true,
      {"HostPlaySound(160, 0)"}, 4, 0, 0, 0},
-    {"cursorRight", true, true, {0x27, 0x44}, 0x94, 0, 250, true,
+    {"cursorRight", true,  true,  {0x27, 0x44}, 0x94, 0,    250, true,
      {"HostPlaySound(160, 0)"}, 6, 0, 0, 0},
-    {"confirm", true, true, {0x28, 0x53}, 0x90, 0x3C, 250, true,
+    {"confirm",     true,  true,  {0x28, 0x53}, 0x90, 0x3C, 250, true,
      {"HostHelpText(\"You don't have enough money for: Salvatore's Gentlemen's Club "
-      "(Portland)\", 1)"},
-     5, 0, 0, 0},
-    {"skip", true, false, {0x47}, 0x9A, 0x46, 500, true,
+      "(Portland)\", 1)"}, 5, 0, 0, 0},
+    {"skip",        true,  false, {0x47},       0x9A, 0x46, 500, true,
      {"ScriptCommand(B4 01 01 00 00 00 00 01 00 00 00 00)", "HostSetFadeColour(0, 0, 0)",
-      "HostFade(0.5, 0)"},
-     5, 0, 0, 0},
-    {"hold", true, false, {0x20}, 0xA0, 0x4C, 250, true, {}, 5, 0x15B, 1, 5},
-    {"rideKey1", true, false, {0x31, 0x61}, 0, 0, 500, false, {}, 5, 0x224, 4, 2},
-    {"rideKey2", true, false, {0x32, 0x62}, 0, 0, 500, false, {}, 5, 0x224, 4, 1},
+      "HostFade(0.5, 0)"}, 5, 0, 0, 0},
+    {"hold",        true,  false, {0x20},       0xA0, 0x4C, 250, true,  {}, 5, 0x15B, 1, 5},
+    {"rideKey1",    true,  false, {0x31, 0x61}, 0,    0,    500, false, {}, 5, 0x224, 4, 2},
+    {"rideKey2",    true,  false, {0x32, 0x62}, 0,    0,    500, false, {}, 5, 0x224, 4, 1},
 };
+// clang-format on
 
 enum class Pad : std::uint8_t { none, pressed, held, released };
 
@@ -75,7 +76,9 @@ void PrintTo(const Trigger& t, std::ostream* os) {
         *os << " key 0x" << std::hex << t.key << std::dec;
     } else {
         *os << " pad word 0x" << std::hex << t.action->padWord << std::dec << " "
-            << (t.pad == Pad::pressed ? "pressed" : t.pad == Pad::held ? "held" : "released");
+            << (t.pad == Pad::pressed ? "pressed"
+                : t.pad == Pad::held  ? "held"
+                                      : "released");
     }
 }
 

@@ -15,20 +15,19 @@
 namespace taxi {
 namespace {
 
+using host::HostAddress;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using host::HostAddress;
 using Ranges = std::vector<sim::SimHost::ByteRange>;
 
 // The layouts, offset and width of every field.
 const Ranges pedFields = {{0x5C, 2}, {0x224, 4}, {0x2C0, 4}, {0x310, 4}, {0x53C, 4}};
 const Ranges subRecordFields = {{0x18, 4}};
 // 0x159 and 0x15A are one range: the ride's end writes both as one 16-bit value.
-const Ranges vehicleFields = {{0, 4},     {0x5C, 2},  {0x14C, 4}, {0x159, 2}, {0x15B, 1},
-                              {0x15C, 4}, {0x164, 1}, {0x168, 4}, {0x16C, 4}, {0x170, 4},
-                              {0x1A4, 4}, {0x1A8, 4}, {0x1AC, 4}, {0x1B0, 4}, {0x1B4, 4},
-                              {0x1B8, 4}, {0x1BC, 4}, {0x1C0, 4}, {0x1C4, 4}, {0x1F7, 1},
-                              {0x224, 4}};
+const Ranges vehicleFields = {
+    {0, 4},     {0x5C, 2},  {0x14C, 4}, {0x159, 2}, {0x15B, 1}, {0x15C, 4}, {0x164, 1},
+    {0x168, 4}, {0x16C, 4}, {0x170, 4}, {0x1A4, 4}, {0x1A8, 4}, {0x1AC, 4}, {0x1B0, 4},
+    {0x1B4, 4}, {0x1B8, 4}, {0x1BC, 4}, {0x1C0, 4}, {0x1C4, 4}, {0x1F7, 1}, {0x224, 4}};
 const Ranges accountFields = {{0xAC, 4}};
 const Ranges poolFields = {{0, 4}, {4, 4}, {8, 4}};
 const Ranges padFields = {{0x86, 2}, {0x32, 2}, {0x8E, 2}, {0x3A, 2}, {0x90, 2}, {0x3C, 2},
@@ -70,7 +69,9 @@ class RecordLayoutTest : public sim::TaxiTest {
         // Three slots 0x5A8 bytes apart: a car that is no cab, a free slot of which no byte
         // is mapped, and the cab.
         Ranges slotFields = vehicleFields;
-        for (const auto& r : vehicleFields) slotFields.push_back({2 * slotStride + r.offset, r.size});
+        for (const auto& r : vehicleFields) {
+            slotFields.push_back({2 * slotStride + r.offset, r.size});
+        }
         slots = host.MapFields("pool slots", 3 * slotStride, slotFields);
         car = slots;
         cab = slots + 2 * slotStride;
@@ -183,11 +184,11 @@ TEST_F(RecordLayoutTest, ARideByThePadWritesExactlyTheFieldsOfTheLayout) {
     Pad(0x90, 1);
     Frame(clock += 400);
     Pad(0x90, 0);
-    EXPECT_THAT(host.TakeCalls(),
-                ElementsAre("HostPlaySound(160, 0)",
-                            "ScriptCommand(66 04 01 01 00 00 00 01 01 00 00 00)",
-                            "ScriptCommand(C2 02 01 01 00 00 00 06 50 42 06 14 E7 06 F6 00)",
-                            "HostVehicleSetMissionFlag(cab, 1)"));
+    EXPECT_THAT(
+        host.TakeCalls(),
+        ElementsAre("HostPlaySound(160, 0)", "ScriptCommand(66 04 01 01 00 00 00 01 01 00 00 00)",
+                    "ScriptCommand(C2 02 01 01 00 00 00 06 50 42 06 14 E7 06 F6 00)",
+                    "HostVehicleSetMissionFlag(cab, 1)"));
     EXPECT_THAT(CabChanges(),
                 ElementsAre(Field(0x159, {2, marker}), Field(0x164, {25}),
                             Field(0x168, BytesOf(1061.0f)), Field(0x16C, BytesOf(-398.75f)),
@@ -198,10 +199,9 @@ TEST_F(RecordLayoutTest, ARideByThePadWritesExactlyTheFieldsOfTheLayout) {
     Pad(0xA0, 1);
     Frame(clock += 400);
     Pad(0xA0, 0);
-    EXPECT_THAT(CabChanges(),
-                ElementsAre(Field(0x14C, BytesOf(clock)), Field(0x159, {marker, 11}),
-                            Field(0x15B, {5}), Field(0x15C, BytesOf(clock + 2500)),
-                            Field(0x164, {0})));
+    EXPECT_THAT(CabChanges(), ElementsAre(Field(0x14C, BytesOf(clock)), Field(0x159, {marker, 11}),
+                                          Field(0x15B, {5}), Field(0x15C, BytesOf(clock + 2500)),
+                                          Field(0x164, {0})));
     for (const auto& [key, value] : {std::pair{0x31, 2}, std::pair{0x32, 1}}) {
         MarkCab(0xBF);
         FrameWithKey(clock += 600, key);
@@ -247,11 +247,11 @@ TEST_F(RecordLayoutTest, ARideByThePadWritesExactlyTheFieldsOfTheLayout) {
     Poke<std::int32_t>(player, 0x224, 51);
     const std::uint32_t leaveAt = skipAt + 4000;
     Frame(leaveAt);
-    EXPECT_THAT(CabChanges(), ElementsAre(Field(0x14C, BytesOf(leaveAt + 5000)),
-                                          Field(0x159, {0, 1}), Field(0x15B, {5}),
-                                          Field(0x15C, BytesOf(leaveAt + 2500)),
-                                          Field(0x164, {10}), Field(0x1F7, {0xC1}),
-                                          Field(0x224, BytesOf<std::int32_t>(1))));
+    EXPECT_THAT(
+        CabChanges(),
+        ElementsAre(Field(0x14C, BytesOf(leaveAt + 5000)), Field(0x159, {0, 1}), Field(0x15B, {5}),
+                    Field(0x15C, BytesOf(leaveAt + 2500)), Field(0x164, {10}), Field(0x1F7, {0xC1}),
+                    Field(0x224, BytesOf<std::int32_t>(1))));
 
     // No ped record was written, the player's state aside, which only the test set, and
     // nothing of the car that is no cab.
@@ -294,8 +294,8 @@ TEST_F(RecordLayoutTest, ReadFieldsAreReadAtTheirFullWidth) {
     };
     std::uint32_t clock = 0;
     for (const Case& c : cases) {
-        const std::uint32_t kept =
-            c.wide == 16 ? Peek<std::uint16_t>(c.record, c.offset) : Peek<std::uint32_t>(c.record, c.offset);
+        const std::uint32_t kept = c.wide == 16 ? Peek<std::uint16_t>(c.record, c.offset)
+                                                : Peek<std::uint32_t>(c.record, c.offset);
         if (c.wide == 16) {
             Poke<std::uint16_t>(c.record, c.offset, static_cast<std::uint16_t>(c.value));
         } else {

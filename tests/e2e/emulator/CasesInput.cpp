@@ -41,10 +41,10 @@ std::vector<std::string> StartToCapitalAutos() {
                  LabelDrawn(names[6], confirmColour)});
 }
 
-const std::vector<std::string> hailed{
-    "HostEntityPosition(player)", "HostEntityPosition(cab)",
-    "HostSetPedObjective(passenger, 13, cab)", "HostPedPrepareOrder(player)",
-    "HostSetPedObjective(player, 14, cab)"};
+const std::vector<std::string> hailed{"HostEntityPosition(player)", "HostEntityPosition(cab)",
+                                      "HostSetPedObjective(passenger, 13, cab)",
+                                      "HostPedPrepareOrder(player)",
+                                      "HostSetPedObjective(player, 14, cab)"};
 
 }  // namespace
 
