@@ -97,7 +97,7 @@ std::string TriggerName(const ::testing::TestParamInfo<Trigger>& info) {
     const Trigger& t = info.param;
     std::string name = t.action->name;
     if (t.key != 0) {
-        char code[8];
+        char code[16];
         std::snprintf(code, sizeof code, "%02X", static_cast<unsigned>(t.key));
         return name + "_key" + code;
     }
