@@ -35,7 +35,9 @@ void TaxiManager::ProcessRiding() {
         }
         return;
     }
-    if (!state_.skipActive) {
+    // From the fade-out until the fade-in the screen is dark and the player has no control:
+    // a key read then would start a trip that the fade-in ends at once, unpaid.
+    if (!state_.skipActive && !state_.fadeInPending) {
         MenuActions();
         RideActions();
     }

@@ -29,30 +29,48 @@ TEST_F(CatalogueTest, EntriesAreGroupedByIslandAndNamedAfterIt) {
     }
 }
 
-TEST_F(CatalogueTest, SampledEntriesHoldTheirExactValues) {
+TEST_F(CatalogueTest, EveryEntryHoldsItsExactValues) {
     struct Case {
         int index;
         const char* name;
         float x, y, z, heading;
+        std::int32_t island;
     };
     const Case cases[] = {
-        {0, "Portland Safehouse (Portland)", 840.85f, -298.32f, 4.62f, 0.01f},
-        {2, "Ammu-Nation (Portland)", 1061.0f, -398.75f, 15.43f, 6.27f},
-        {5, "Salvatore's Gentlemen's Club (Portland)", 1360.56f, -297.43f, 50.5f, 3.11f},
-        {6, "Capital Autos (Portland)", 1201.37f, -82.1f, 12.88f, 0.0f},
-        {9, "Portland Docks (Portland)", 1348.96f, -809.79f, 14.54f, 3.11f},
-        {12, "Staunton Island War Memorial (Staunton Island)", 1.84f, -773.05f, 26.66f, 6.27f},
-        {18, "Phil's Army Surplus (Staunton Island)", 166.27f, 93.73f, 16.46f, 1.56f},
-        {20, "Cartel Mansion (Shoreside Vale)", -362.31f, 237.64f, 60.05f, 1.53f},
-        {23, "North West Towers (Shoreside Vale)", -642.86f, -52.53f, 19.31f, 1.57f},
+        {0, "Portland Safehouse (Portland)", 840.85f, -298.32f, 4.62f, 0.01f, 1},
+        {1, "Luigi's Strip Club 7 (Portland)", 916.02f, -423.42f, 14.43f, 6.26f, 1},
+        {2, "Ammu-Nation (Portland)", 1061.0f, -398.75f, 15.43f, 6.27f, 1},
+        {3, "Hepburn Heights (Portland)", 916.75f, -220.75f, 5.42f, 6.27f, 1},
+        {4, "Momma's Restaurante (Portland)", 1201.57f, -315.63f, 25.43f, 0.0f, 1},
+        {5, "Salvatore's Gentlemen's Club (Portland)", 1360.56f, -297.43f, 50.5f, 3.11f, 1},
+        {6, "Capital Autos (Portland)", 1201.37f, -82.1f, 12.88f, 0.0f, 1},
+        {7, "Sweeney General Hospital (Portland)", 1131.44f, -596.82f, 15.38f, 0.0f, 1},
+        {8, "Joey's Auto Painting (Portland)", 1200.06f, -868.87f, 15.54f, 2.34f, 1},
+        {9, "Portland Docks (Portland)", 1348.96f, -809.79f, 14.54f, 3.11f, 1},
+        {10, "Rise FM Headquarters (Staunton Island)", 199.93f, -476.29f, 26.5f, 5.79f, 2},
+        {11, "Panlantic Construction Site (Staunton Island)", 456.71f, -364.64f, 21.75f, 0.0f, 2},
+        {12, "Staunton Island War Memorial (Staunton Island)", 1.84f, -773.05f, 26.66f, 6.27f, 2},
+        {13, "Love Media Building (Staunton Island)", 53.18f, -1536.72f, 26.74f, 3.15f, 2},
+        {14, "Kenji's Casino (Staunton Island)", 391.17f, -1386.56f, 26.62f, 1.58f, 2},
+        {15, "Asuka Kasen's Condo (Staunton Island)", 261.78f, -640.26f, 26.62f, 6.26f, 2},
+        {16, "Liberty Campus (Staunton Island)", 116.93f, -278.82f, 16.9f, 6.26f, 2},
+        {17, "Ammu-Nation (Staunton Island)", 346.9f, -706.55f, 26.46f, 4.69f, 2},
+        {18, "Phil's Army Surplus (Staunton Island)", 166.27f, 93.73f, 16.46f, 1.56f, 2},
+        {19, "Carson General Hospital (Staunton Island)", 205.41f, -51.41f, 20.71f, 1.56f, 2},
+        {20, "Cartel Mansion (Shoreside Vale)", -362.31f, 237.64f, 60.05f, 1.53f, 3},
+        {21, "Pike Creek LCPD Compound (Shoreside Vale)", -1261.43f, -52.24f, 58.29f, 1.58f, 3},
+        {22, "Hope Medical College (Shoreside Vale)", -1274.26f, -62.58f, 58.27f, 4.67f, 3},
+        {23, "North West Towers (Shoreside Vale)", -642.86f, -52.53f, 19.31f, 1.57f, 3},
     };
+    static_assert(sizeof cases / sizeof cases[0] == 24, "every row of the catalogue");
     for (const Case& c : cases) {
         const Destination& e = CatalogueEntry(static_cast<std::int8_t>(c.index));
-        EXPECT_STREQ(e.name, c.name);
+        EXPECT_STREQ(e.name, c.name) << c.index;
         EXPECT_EQ(e.x, c.x) << c.index;
         EXPECT_EQ(e.y, c.y) << c.index;
         EXPECT_EQ(e.z, c.z) << c.index;
         EXPECT_EQ(e.heading, c.heading) << c.index;
+        EXPECT_EQ(static_cast<std::int32_t>(e.island), c.island) << c.index;
     }
 }
 

@@ -190,7 +190,7 @@ TEST_F(SkipTest, TheCabMustBeMoreThanTwentyUnitsFromTheTarget) {
     }
 }
 
-TEST_F(SkipTest, WhileFadingOutNoKeyActsOnceMovedTheyActAgain) {
+TEST_F(SkipTest, WhileTheScreenIsDarkNoKeyActsOnceFadedInTheyActAgain) {
     SkipAt(10000);
     host.TakeCalls();
     for (int k : {key::hold, key::ride1, key::ride2Numpad, key::menuW, key::skip}) {
@@ -205,19 +205,30 @@ TEST_F(SkipTest, WhileFadingOutNoKeyActsOnceMovedTheyActAgain) {
     EXPECT_EQ(host.Peek(cab, vehicle::holdMode), 0);
     EXPECT_FALSE(state.destinationLabel.visible);
 
-    // The frame of the move reads no input either; the next one does.
+    // Neither the frame of the move nor those up to the fade-in read input: the screen is
+    // still dark. The fade-in's frame does not either; the next one does.
     Frame(11501);
     EXPECT_THAT(host.TakeCalls(), ElementsAreArray(moveToCasino));
+    host.Poke(cab, vehicle::holdMode, std::uint8_t{0});
+    Frame(11502);
+    Frame(12500);
+    EXPECT_THAT(host.TakeCalls(), IsEmpty());
+    Frame(12501);
+    EXPECT_THAT(host.TakeCalls(), ElementsAreArray(fadeIn));
     EXPECT_EQ(state.lastInputTime, 10000u);
+    EXPECT_EQ(host.Peek(cab, vehicle::rideSetting), 0);
+    EXPECT_EQ(host.Peek(cab, vehicle::holdMode), 0);
+    EXPECT_FALSE(state.destinationLabel.visible);
+
     host.ReleaseAllKeys();
     host.SetPad(host::pad::hold, 0, 0);
     host.SetKey(key::ride1, true);
     host.SetKey(key::ride2Numpad, true);
-    Frame(11502);
+    Frame(12502);
     EXPECT_EQ(host.Peek(cab, vehicle::rideSetting), 1) << "the ride keys act again";
     host.SetKey(key::hold, true);
-    Frame(11503);
-    EXPECT_EQ(state.lastInputTime, 11503u) << "the hold acts again";
+    Frame(12503);
+    EXPECT_EQ(state.lastInputTime, 12503u) << "the hold acts again";
 }
 
 TEST_F(SkipTest, RideKeysWriteEveryFrameOnceTheGateIsOpenAndNeverStamp) {

@@ -55,6 +55,24 @@ HostAddress SimHost::Map(const std::string& name, std::uint32_t size) {
     return base;
 }
 
+HostAddress SimHost::MapFields(const std::string& name, std::uint32_t span,
+                               const std::vector<ByteRange>& ranges) {
+    const HostAddress base = nextBase_;
+    for (const ByteRange& range : ranges) {
+        regions_.push_back({name + "+" + Hex(range.offset), base + range.offset, range.size,
+                            std::vector<std::uint8_t>(range.size, 0)});
+    }
+    names_[base] = name;
+    nextBase_ = (base + span + 0x1FFF) & ~0xFFFu;
+    return base;
+}
+
+std::vector<std::uint8_t> SimHost::PeekBytes(HostAddress address, std::uint32_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    ReadBytes(address, bytes.data(), size);
+    return bytes;
+}
+
 void SimHost::Name(HostAddress address, const std::string& name) {
     names_[address] = name;
 }
@@ -395,6 +413,8 @@ void SimHost::HostRunCommand(host::CommandContext& context, const host::CommandB
         }
         Log(line + ")");
     }
+
+    if (onCommand) onCommand(buffer.Data(), buffer.Size());
 
     // The host uses the record while it runs; leave traces so a missing rebuild shows.
     std::memset(context.Bytes() + 20, 0xCC, 100);

@@ -30,6 +30,17 @@ class SimHost : public host::Host {
     // Gives an address inside a record a name of its own in the log (pool slots).
     void Name(HostAddress address, const std::string& name);
     std::string NameOf(HostAddress address) const;
+    // A record of which only the given byte ranges are mapped, each a region of its own:
+    // an access at any other offset, or one that runs past a range, is a fault. The record
+    // spans span bytes from its base, and nothing else is mapped there.
+    struct ByteRange {
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    HostAddress MapFields(const std::string& name, std::uint32_t span,
+                          const std::vector<ByteRange>& ranges);
+    // The bytes at an address, read as the service would read them (a fault if unmapped).
+    std::vector<std::uint8_t> PeekBytes(HostAddress address, std::uint32_t size);
     const std::vector<std::string>& Faults() const { return faults_; }
     // Called on every fault as well; the gtest fixture turns faults into test failures.
     std::function<void(const std::string&)> onFault;
@@ -64,6 +75,12 @@ class SimHost : public host::Host {
     HostAddress AddCab(std::int32_t slot, const std::string& name, Vec3 position);
     HostAddress DriverOf(HostAddress vehicle) { return Peek(vehicle, host::vehicle::driver); }
     void FreeSlot(std::int32_t slot);
+    // For a scene built from records of the test's own making: the pool record that
+    // HostVehiclePool returns, the account HostPlayerAccount gives for a ped, a vehicle's
+    // script handle.
+    void SetPoolRecord(HostAddress record) { poolRecord_ = record; }
+    void SetAccount(HostAddress ped, HostAddress account) { accounts_[ped] = account; }
+    void SetHandle(HostAddress vehicle, std::int32_t handle) { handles_[vehicle] = handle; }
     std::int32_t HandleOf(HostAddress vehicle) const;
 
     void SetPosition(HostAddress entity, Vec3 position) { positions_[entity] = position; }
@@ -81,6 +98,10 @@ class SimHost : public host::Host {
     void ReleaseAllKeys() { keys_.clear(); }
     // Sets a pad button's word for this frame; the previous frame's word is separate.
     void SetPad(std::uint32_t offset, std::uint16_t thisFrame, std::uint16_t previousFrame = 0);
+    // Sets one 16-bit word of pad 0's record, whatever button or frame it stands for.
+    void SetPadWord(std::uint32_t offset, std::uint16_t value) {
+        Poke(pad, host::Field<std::uint16_t>{offset}, value);
+    }
 
     // --- Script commands. Where the command buffer lies as the host sees it; below the
     // script space by default, so the instruction offset wraps.
@@ -91,6 +112,9 @@ class SimHost : public host::Host {
         std::uint32_t instructionOffset;
     };
     std::vector<Command> commands;
+    // The host's own response to a command, run inside HostRunCommand as the host's
+    // interpreter would (say, the drive command setting the cab's drive under way).
+    std::function<void(const std::uint8_t* bytes, std::size_t size)> onCommand;
 
     // --- The log.
     // Off, nothing is logged and nothing is allocated for it (neither calls nor commands), so
