@@ -27,7 +27,7 @@ HostVersion DetectVersion(ImageMemory& image, HostAddress moduleBase) {
     for (const EntryPoint& entry : entryPoints) {
         const HostAddress address = Rebase(entry.address, moduleBase);
         if (!image.InImage(address, 4)) continue;
-        if (image.Read32(address) == entryCodeSignature) return entry.version;
+        if (image.Read32(address) == std::optional{entryCodeSignature}) return entry.version;
     }
     return HostVersion::Unknown;
 }
