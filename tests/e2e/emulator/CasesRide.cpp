@@ -2,6 +2,11 @@
 // hail, board, menu, cursor, confirm, arrival and fare, leaving; a skip; and the strict
 // distance edges, which only hold if the plug-in computes in single precision.
 
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+
 #include "World.h"
 
 namespace {
@@ -43,10 +48,65 @@ bool Has(const std::vector<std::string>& calls, const std::string& call) {
     return false;
 }
 
+// A second copy of the plug-in from a file of its own, as a player with the .asi in the game
+// folder and in scripts/ has it, loaded right after the first. It must find the first one
+// serving and stay inert for its life, so that the ride goes exactly as with one copy: every
+// host call once, one fare.
+struct SecondCopy {
+    std::string path;
+    bool outFirst = false;  // unloaded before the copy that serves
+    void* module = nullptr;
+};
+
+// The process's one-copy marker, as every later copy looks for it: empty when there is none.
+std::string CopyMarker() {
+    char name[64];
+    std::snprintf(name, sizeof name, "TaxiService.ServingCopy.%08lX",
+                  static_cast<unsigned long>(GetCurrentProcessId()));
+    char value[2048]{};
+    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+void LoadSecondCopy(Run& run, SecondCopy& second) {
+    const auto sites = run.SnapshotSites();
+    const std::string marker = CopyMarker();
+    second.module = run.LoadPluginFrom(second.path);
+    run.CheckSitesAre(sites, "the second copy patches nothing");
+    run.CheckEqual(CopyMarker(), marker, "the second copy leaves the first one's marker");
+    const std::string first = std::filesystem::path(run.PluginPath()).filename().string();
+    run.Check(EndsWith(marker, "\\" + first) && !EndsWith(marker, second.path),
+              "the marker names the serving copy's path: \"" + marker + "\"");
+}
+
+// Unloads both copies in the case's order: after the serving one has gone, whatever is left
+// holds no site and runs nothing, and the marker is gone with it.
+void UnloadCopies(Run& run, SecondCopy& second) {
+    if (second.outFirst) {
+        run.UnloadPluginModule(second.module);
+        run.Check(!CopyMarker().empty(), "the serving copy keeps its marker");
+        run.UnloadPlugin();
+    } else {
+        run.UnloadPlugin();
+        run.CheckSitesOriginal("the serving copy gave every site back; the inert one holds none");
+        run.host.ClearLog();
+        run.Frame();
+        run.CheckCalls({}, "the inert copy left alone runs nothing");
+        run.UnloadPluginModule(second.module);
+    }
+    run.CheckEqual(CopyMarker(), std::string(), "no marker is left once the serving copy is gone");
+}
+
 // Loads the plug-in into the scene, starts a game and hails the cab: the cab stops and the
 // player is told to get in.
-void Hail(Run& run, const World& world, std::uint32_t& clock, bool tell) {
+void Hail(Run& run, const World& world, std::uint32_t& clock, bool tell,
+          SecondCopy* second = nullptr) {
     run.LoadPlugin();
+    if (second != nullptr) LoadSecondCopy(run, *second);
     run.host.SetClock(clock);
     run.GameStart();
     if (tell) {
@@ -114,10 +174,10 @@ void Confirm(Run& run, const World& world, std::uint32_t& clock, bool tell) {
 }
 
 // The cab starts 5 units from the player, about 1201.5 units from Capital Autos: $120.
-void RideToCapitalAutos(Run& run, bool tell) {
+void RideToCapitalAutos(Run& run, bool tell, SecondCopy* second = nullptr) {
     const World world = StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
     std::uint32_t clock = 1000;
-    Hail(run, world, clock, tell);
+    Hail(run, world, clock, tell, second);
     PickCapitalAutos(run, clock, tell);
     Confirm(run, world, clock, tell);
 
@@ -162,14 +222,31 @@ void RideToCapitalAutos(Run& run, bool tell) {
         run.Say("  out of the cab: the cab is released and drives off");
     }
 
-    run.UnloadPlugin();
+    if (second != nullptr) {
+        UnloadCopies(run, *second);
+    } else {
+        run.UnloadPlugin();
+    }
     run.CheckSitesOriginal("after the ride the plug-in unloads cleanly");
+}
+
+void RideWithTwoCopies(Run& run, bool secondOutFirst) {
+    SecondCopy second{run.CopyOfPlugin("TaxiService-old.asi"), secondOutFirst};
+    RideToCapitalAutos(run, false, &second);
 }
 
 }  // namespace
 
 E2E_CASE(ride_100, fullImage) {
     RideToCapitalAutos(run, false);
+}
+
+// The same ride with the plug-in installed twice, under two names; each order of unloading.
+E2E_CASE(two_copies_ride_inert_out_first, fullImage) {
+    RideWithTwoCopies(run, true);
+}
+E2E_CASE(two_copies_ride_serving_out_first, fullImage) {
+    RideWithTwoCopies(run, false);
 }
 
 // The same ride, told as the player follows it.
