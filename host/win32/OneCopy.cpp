@@ -16,8 +16,14 @@ namespace {
 // by every copy, so a copy still recognises the serving one by it.
 constexpr DWORD pathCapacity = 1024;
 constexpr std::size_t hexDigits = 8;
-// "XXXXXXXX;" then the path.
-constexpr std::size_t valueCapacity = hexDigits + 1 + pathCapacity;
+// "BBBBBBBB;TTTTTTTT;" then the path: the serving copy's module base and where in it its tag
+// lies.
+constexpr std::size_t pathOffset = 2 * (hexDigits + 1);
+constexpr std::size_t valueCapacity = pathOffset + pathCapacity;
+
+// In every copy's image: a marker that names a module which does not hold this where the
+// marker says is not one of ours, whatever its path (the game's own executable, say).
+constexpr std::uint32_t copyTag[4] = {0x69786154, 0x72655320, 0x65636976, 0x00000001};
 
 constexpr wchar_t namePrefix[] = L"TaxiService.ServingCopy.";
 constexpr std::size_t nameCapacity = sizeof namePrefix / sizeof namePrefix[0] - 1 + hexDigits + 1;
@@ -76,23 +82,42 @@ void ModulePath(std::uint32_t base, wchar_t (&path)[pathCapacity + 1]) {
     if (length == 0) path[0] = L'\0';
 }
 
-// A marker is believed only while the module it names is still mapped where it says, under
-// the path it gives; a marker left by a copy that is gone, or inherited, or made up, is not.
-bool NamesLiveCopy(const wchar_t* value, std::uint32_t ownBase) {
-    std::uint32_t base = 0;
-    if (!GetHex(value, base) || value[hexDigits] != L';' || base == ownBase || base == 0) {
-        return false;
-    }
+// Whether [address, address + size) is committed, readable memory of the image mapped at base.
+bool ImageMemory(std::uint32_t base, std::uint32_t address, std::uint32_t size) {
+    constexpr DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
+                               PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
     MEMORY_BASIC_INFORMATION info{};
-    if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(base)), &info,
+    if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)), &info,
                      sizeof info) != sizeof info ||
         info.State != MEM_COMMIT || info.Type != MEM_IMAGE ||
-        reinterpret_cast<std::uintptr_t>(info.AllocationBase) != base) {
+        reinterpret_cast<std::uintptr_t>(info.AllocationBase) != base ||
+        (info.Protect & readable) == 0 || (info.Protect & PAGE_GUARD) != 0) {
         return false;
+    }
+    const std::uint64_t regionEnd =
+        std::uint64_t{reinterpret_cast<std::uintptr_t>(info.BaseAddress)} + info.RegionSize;
+    return std::uint64_t{address} + size <= regionEnd;
+}
+
+// A marker is believed only while the module it names is still mapped where it says, holds a
+// copy's tag where it says, and goes by the path it gives; a marker left by a copy that is
+// gone, or inherited, or made up, is not.
+bool NamesLiveCopy(const wchar_t* value, std::uint32_t ownBase) {
+    std::uint32_t base = 0;
+    std::uint32_t tag = 0;
+    if (!GetHex(value, base) || value[hexDigits] != L';' ||
+        !GetHex(value + hexDigits + 1, tag) || value[pathOffset - 1] != L';' ||
+        base == ownBase || base == 0 || tag <= base) {
+        return false;
+    }
+    if (!ImageMemory(base, base, 1) || !ImageMemory(base, tag, sizeof copyTag)) return false;
+    const auto* theirs = reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(tag));
+    for (std::size_t i = 0; i < sizeof copyTag / sizeof copyTag[0]; ++i) {
+        if (theirs[i] != copyTag[i]) return false;
     }
     wchar_t path[pathCapacity + 1];
     ModulePath(base, path);
-    return path[0] != L'\0' && SameText(path, value + hexDigits + 1);
+    return path[0] != L'\0' && SameText(path, value + pathOffset);
 }
 
 void Claim() {
@@ -104,16 +129,19 @@ void Claim() {
     wchar_t found[valueCapacity + 1];
     const DWORD length = GetEnvironmentVariableW(markerName, found, valueCapacity + 1);
     if (length > 0 && length <= valueCapacity && NamesLiveCopy(found, ownBase)) {
-        CopyText(servingPath, found + hexDigits + 1, pathCapacity + 1);
+        CopyText(servingPath, found + pathOffset, pathCapacity + 1);
         serving = false;
         return;
     }
 
     PutHex(ownValue, ownBase);
     ownValue[hexDigits] = L';';
+    PutHex(ownValue + hexDigits + 1,
+           static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&copyTag[0])));
+    ownValue[pathOffset - 1] = L';';
     wchar_t path[pathCapacity + 1];
     ModulePath(ownBase, path);
-    CopyText(ownValue + hexDigits + 1, path, pathCapacity + 1);
+    CopyText(ownValue + pathOffset, path, pathCapacity + 1);
     // Should the environment refuse the marker, we serve all the same: we are the first copy
     // we know of.
     ownsMarker = SetEnvironmentVariableW(markerName, ownValue) != 0;

@@ -7,7 +7,8 @@
 // The marker is a variable of the process's own environment whose name carries the process
 // id: it needs no library and no handle, and a child process that inherits the environment
 // does not take its parent's marker for its own. Its value names the serving copy's module
-// base and path, and is believed only while a module with that path is mapped at that base.
+// base, where in that module a tag of ours lies, and its path; it is believed only while a
+// module with that path is mapped at that base and holds our tag there.
 
 namespace host::win32 {
 

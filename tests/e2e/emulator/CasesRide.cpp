@@ -2,11 +2,6 @@
 // hail, board, menu, cursor, confirm, arrival and fare, leaving; a skip; and the strict
 // distance edges, which only hold if the plug-in computes in single precision.
 
-#include <windows.h>
-
-#include <cstdio>
-#include <filesystem>
-
 #include "World.h"
 
 namespace {
@@ -58,28 +53,13 @@ struct SecondCopy {
     void* module = nullptr;
 };
 
-// The process's one-copy marker, as every later copy looks for it: empty when there is none.
-std::string CopyMarker() {
-    char name[64];
-    std::snprintf(name, sizeof name, "TaxiService.ServingCopy.%08lX",
-                  static_cast<unsigned long>(GetCurrentProcessId()));
-    char value[2048]{};
-    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 void LoadSecondCopy(Run& run, SecondCopy& second) {
     const auto sites = run.SnapshotSites();
     const std::string marker = CopyMarker();
     second.module = run.LoadPluginFrom(second.path);
     run.CheckSitesAre(sites, "the second copy patches nothing");
     run.CheckEqual(CopyMarker(), marker, "the second copy leaves the first one's marker");
-    const std::string first = std::filesystem::path(run.PluginPath()).filename().string();
-    run.Check(EndsWith(marker, "\\" + first) && !EndsWith(marker, second.path),
+    run.Check(MarkerNames(marker, run.PluginPath()) && !MarkerNames(marker, second.path),
               "the marker names the serving copy's path: \"" + marker + "\"");
 }
 
