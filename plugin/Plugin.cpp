@@ -29,8 +29,7 @@ constexpr host::HostIdentity notServing{host::HostVersion::Unknown, host::none};
 // 1. The binding: the build we run in is detected once, the module base read, every host
 //    address rebased for that build.
 host::win32::ProcessImage image;
-const host::HostIdentity& identity =
-    claim.Serving() ? host::DetectHostIdentity(image) : notServing;
+const host::HostIdentity& identity = claim.Serving() ? host::DetectHostIdentity(image) : notServing;
 const host::ResolvedBindings bindings(identity.version, identity.moduleBase);
 
 // 2. The catalogue, taxi::destinationCatalogue, is constant-initialised: it is in place before any

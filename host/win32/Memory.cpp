@@ -22,7 +22,8 @@ bool ModuleMemory(HostAddress base, HostAddress address, std::uint32_t size, boo
     std::uint64_t at = address;
     while (at < end) {
         MEMORY_BASIC_INFORMATION info{};
-        if (VirtualQuery(Pointer(static_cast<HostAddress>(at)), &info, sizeof info) != sizeof info) {
+        if (VirtualQuery(Pointer(static_cast<HostAddress>(at)), &info, sizeof info) !=
+            sizeof info) {
             return false;
         }
         if (info.State != MEM_COMMIT || info.Type != MEM_IMAGE ||

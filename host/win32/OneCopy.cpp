@@ -84,8 +84,8 @@ void ModulePath(std::uint32_t base, wchar_t (&path)[pathCapacity + 1]) {
 
 // Whether [address, address + size) is committed, readable memory of the image mapped at base.
 bool ImageMemory(std::uint32_t base, std::uint32_t address, std::uint32_t size) {
-    constexpr DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
-                               PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    constexpr DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
     MEMORY_BASIC_INFORMATION info{};
     if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)), &info,
                      sizeof info) != sizeof info ||
@@ -105,9 +105,8 @@ bool ImageMemory(std::uint32_t base, std::uint32_t address, std::uint32_t size) 
 bool NamesLiveCopy(const wchar_t* value, std::uint32_t ownBase) {
     std::uint32_t base = 0;
     std::uint32_t tag = 0;
-    if (!GetHex(value, base) || value[hexDigits] != L';' ||
-        !GetHex(value + hexDigits + 1, tag) || value[pathOffset - 1] != L';' ||
-        base == ownBase || base == 0 || tag <= base) {
+    if (!GetHex(value, base) || value[hexDigits] != L';' || !GetHex(value + hexDigits + 1, tag) ||
+        value[pathOffset - 1] != L';' || base == ownBase || base == 0 || tag <= base) {
         return false;
     }
     if (!ImageMemory(base, base, 1) || !ImageMemory(base, tag, sizeof copyTag)) return false;

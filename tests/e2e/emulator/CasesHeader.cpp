@@ -39,8 +39,8 @@ std::uint8_t* SizeOfImage(std::uint8_t* page) {
 }
 
 const HeaderDamage damages[] = {
-    {"the header zeroed", [](std::uint8_t* page) { std::memset(page, 0, pageSize); },
-     PAGE_READONLY, false},
+    {"the header zeroed", [](std::uint8_t* page) { std::memset(page, 0, pageSize); }, PAGE_READONLY,
+     false},
     {"the MZ and PE signatures wiped, the rest intact",
      [](std::uint8_t* page) {
          std::memset(page, 0, 2);
@@ -63,8 +63,8 @@ const HeaderDamage damages[] = {
     {"the header page unreadable", [](std::uint8_t*) {}, PAGE_NOACCESS, false},
     {"e_lfanew far beyond the image", [](std::uint8_t* page) { SetNtOffset(page, 0x7FFF0000); },
      PAGE_READONLY, false},
-    {"e_lfanew negative", [](std::uint8_t* page) { SetNtOffset(page, 0xFFFFFFF8u); },
-     PAGE_READONLY, false},
+    {"e_lfanew negative", [](std::uint8_t* page) { SetNtOffset(page, 0xFFFFFFF8u); }, PAGE_READONLY,
+     false},
     {"the header as the linker wrote it", [](std::uint8_t*) {}, PAGE_READONLY, true},
 };
 

@@ -57,8 +57,8 @@ E2E_CASE(libgcc_preloaded, fullImage) {
     // Three words: text, data and function base, as the unwinder fills them in.
     void* bases[3] = {};
     const std::uint32_t code = run.host.SiteFunctionAddress(0);
-    const std::uint32_t target = run.host.Sites()[0].address + 5 +
-                                 Peek<std::uint32_t>(run.host.Sites()[0].address + 1);
+    const std::uint32_t target =
+        run.host.Sites()[0].address + 5 + Peek<std::uint32_t>(run.host.Sites()[0].address + 1);
     run.Check(target != code, "the plug-in attached");
     for (std::uint32_t at = run.PluginBegin(); at < run.PluginEnd(); at += 0x100) {
         if (findFde(reinterpret_cast<void*>(at), bases) != nullptr) {

@@ -252,8 +252,8 @@ void Run::UnloadPlugin(std::source_location where) {
 std::string Run::CopyOfPlugin(const std::string& fileName, std::source_location where) {
     char temp[MAX_PATH]{};
     Require(GetTempPathA(sizeof temp, temp) != 0, "GetTempPathA", where);
-    const std::filesystem::path folder = std::filesystem::path(temp) /
-                                         ("TaxiService-e2e-" + std::to_string(GetCurrentProcessId()));
+    const std::filesystem::path folder =
+        std::filesystem::path(temp) / ("TaxiService-e2e-" + std::to_string(GetCurrentProcessId()));
     CreateDirectoryA(folder.string().c_str(), nullptr);
     const std::string path = (folder / fileName).string();
     Require(CopyFileA(pluginPath_.c_str(), path.c_str(), FALSE) != 0,
