@@ -57,9 +57,9 @@ class Run {
                             std::source_location where = std::source_location::current());
 
     // The plug-in is loaded the way an ASI loader does it. Loading also checks that it
-    // brings in no other library, asks the loader for none (no LoadLibrary*, no look-up of a
-    // module by name) and starts no thread; unloading, that it asks for none either and is
-    // really gone.
+    // brings in no other library, asks the loader for none (no LoadLibrary* or FreeLibrary,
+    // no look-up of a module by name) and starts no thread; unloading, that it asks for none
+    // either and is really gone.
     void LoadPlugin(std::source_location where = std::source_location::current());
     void UnloadPlugin(std::source_location where = std::source_location::current());
     bool PluginLoaded() const { return plugin_ != nullptr; }

@@ -58,6 +58,7 @@ using GetModuleHandleAFn = HMODULE(WINAPI*)(LPCSTR);
 using GetModuleHandleWFn = HMODULE(WINAPI*)(LPCWSTR);
 using GetModuleHandleExAFn = BOOL(WINAPI*)(DWORD, LPCSTR, HMODULE*);
 using GetModuleHandleExWFn = BOOL(WINAPI*)(DWORD, LPCWSTR, HMODULE*);
+using FreeLibraryFn = BOOL(WINAPI*)(HMODULE);
 
 LoadLibraryAFn realLoadLibraryA = nullptr;
 LoadLibraryWFn realLoadLibraryW = nullptr;
@@ -67,6 +68,7 @@ GetModuleHandleAFn realGetModuleHandleA = nullptr;
 GetModuleHandleWFn realGetModuleHandleW = nullptr;
 GetModuleHandleExAFn realGetModuleHandleExA = nullptr;
 GetModuleHandleExWFn realGetModuleHandleExW = nullptr;
+FreeLibraryFn realFreeLibrary = nullptr;
 
 HMODULE WINAPI WatchedLoadLibraryA(LPCSTR name) {
     Note("LoadLibraryA", name, __builtin_return_address(0));
@@ -104,6 +106,18 @@ BOOL WINAPI WatchedGetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module
         Note("GetModuleHandleExW", name, __builtin_return_address(0));
     }
     return realGetModuleHandleExW(flags, name, module);
+}
+
+std::string ModuleName(HMODULE module) {
+    char path[MAX_PATH]{};
+    if (GetModuleFileNameA(module, path, sizeof path) == 0)
+        return Hex32(reinterpret_cast<std::uint32_t>(module));
+    return std::filesystem::path(path).filename().string();
+}
+// A library let go of is one that was taken.
+BOOL WINAPI WatchedFreeLibrary(HMODULE module) {
+    if (watching) Note("FreeLibrary", ModuleName(module).c_str(), __builtin_return_address(0));
+    return realFreeLibrary(module);
 }
 
 // Points kernel32's export of name at hook; gives the function the export led to before.
@@ -154,6 +168,7 @@ std::string InstallLoaderWatch() {
             problem);
     Install(kernel32, "GetModuleHandleExW", &WatchedGetModuleHandleExW, realGetModuleHandleExW,
             problem);
+    Install(kernel32, "FreeLibrary", &WatchedFreeLibrary, realFreeLibrary, problem);
     if (!problem.empty()) return "cannot redirect kernel32's" + problem;
     // The redirection must be what a module loaded now gets.
     if (reinterpret_cast<void*>(GetProcAddress(kernel32, "LoadLibraryA")) !=
