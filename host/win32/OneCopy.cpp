@@ -21,15 +21,16 @@ constexpr std::size_t hexDigits = 8;
 constexpr std::size_t pathOffset = 2 * (hexDigits + 1);
 constexpr std::size_t valueCapacity = pathOffset + pathCapacity;
 
-// In every copy's image: a marker that names a module which does not hold this where the
-// marker says is not one of ours, whatever its path (the game's own executable, say).
+// In every copy's image: "Taxi Service" and the marker's format, 1. A marker naming a module
+// that does not hold these words where the marker says is not one of ours, whatever its path
+// (the game's own executable, say).
 constexpr std::uint32_t copyTag[4] = {0x69786154, 0x72655320, 0x65636976, 0x00000001};
 
 constexpr wchar_t namePrefix[] = L"TaxiService.ServingCopy.";
 constexpr std::size_t nameCapacity = sizeof namePrefix / sizeof namePrefix[0] - 1 + hexDigits + 1;
 
-// All of it is set once, in our static construction under the loader lock, which no other
-// copy's runs beside.
+// All of it is set once, in our static construction, under the loader lock: no other copy's
+// static construction or destruction runs at the same time.
 bool serving = false;
 wchar_t servingPath[pathCapacity + 1] = {};
 wchar_t markerName[nameCapacity] = {};
@@ -83,7 +84,7 @@ void ModulePath(std::uint32_t base, wchar_t (&path)[pathCapacity + 1]) {
 }
 
 // Whether [address, address + size) is committed, readable memory of the image mapped at base.
-bool ImageMemory(std::uint32_t base, std::uint32_t address, std::uint32_t size) {
+bool ReadableImageBytes(std::uint32_t base, std::uint32_t address, std::uint32_t size) {
     constexpr DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
                                PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
     MEMORY_BASIC_INFORMATION info{};
@@ -109,7 +110,9 @@ bool NamesLiveCopy(const wchar_t* value, std::uint32_t ownBase) {
         value[pathOffset - 1] != L';' || base == ownBase || base == 0 || tag <= base) {
         return false;
     }
-    if (!ImageMemory(base, base, 1) || !ImageMemory(base, tag, sizeof copyTag)) return false;
+    if (!ReadableImageBytes(base, base, 1) || !ReadableImageBytes(base, tag, sizeof copyTag)) {
+        return false;
+    }
     const auto* theirs = reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(tag));
     for (std::size_t i = 0; i < sizeof copyTag / sizeof copyTag[0]; ++i) {
         if (theirs[i] != copyTag[i]) return false;
