@@ -54,7 +54,8 @@ const HostIdentity& DetectHostIdentity(ImageMemory& image) {
         processIdentity = IdentifyHost(image);
         identityState.store(Once::Done, std::memory_order_release);
     } else {
-        // Another thread is reading the image: a few reads, then it publishes.
+        // Done already, or another thread is reading the image: a few reads, then it
+        // publishes.
         while (identityState.load(std::memory_order_acquire) != Once::Done) {
         }
     }
