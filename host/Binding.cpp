@@ -1,5 +1,7 @@
 #include "host/Binding.h"
 
+#include <atomic>
+
 namespace host {
 
 const char* ToString(Binding binding) {
@@ -23,7 +25,7 @@ HostVersion DetectVersion(ImageMemory& image, HostAddress moduleBase) {
     for (const EntryPoint& entry : entryPoints) {
         const HostAddress address = Rebase(entry.address, moduleBase);
         if (!image.InImage(address, 4)) continue;
-        if (image.Read32(address) == entryCodeSignature) return entry.version;
+        if (image.Read32(address) == std::optional{entryCodeSignature}) return entry.version;
     }
     return HostVersion::Unknown;
 }
@@ -33,11 +35,29 @@ HostIdentity IdentifyHost(ImageMemory& image) {
     return {DetectVersion(image, moduleBase), moduleBase};
 }
 
+namespace {
+
+// Not a function-local static: its guard would take the threads library's mutex, a kernel
+// semaphore the runtime never closes, so every unload of the DLL would leave one behind.
+// Both are constant-initialised, so nothing runs before the first call.
+enum class Once : std::uint8_t { NotStarted, Running, Done };
+constinit std::atomic<Once> identityState{Once::NotStarted};
+constinit HostIdentity processIdentity{HostVersion::Unknown, none};
+
+}  // namespace
+
 const HostIdentity& DetectHostIdentity(ImageMemory& image) {
-    // A function-local static: the language initialises it once, thread-safely, and it needs
-    // nothing from the threading library.
-    static const HostIdentity identity = IdentifyHost(image);
-    return identity;
+    Once expected = Once::NotStarted;
+    if (identityState.compare_exchange_strong(expected, Once::Running, std::memory_order_acquire)) {
+        processIdentity = IdentifyHost(image);
+        identityState.store(Once::Done, std::memory_order_release);
+    } else {
+        // Done already, or another thread is reading the image: a few reads, then it
+        // publishes.
+        while (identityState.load(std::memory_order_acquire) != Once::Done) {
+        }
+    }
+    return processIdentity;
 }
 
 }  // namespace host

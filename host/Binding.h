@@ -224,8 +224,9 @@ class ImageMemory {
     virtual HostAddress ModuleBase() = 0;
     // Whether [address, address + size) lies inside the main module's image.
     virtual bool InImage(HostAddress address, std::uint32_t size) = 0;
-    // Little-endian; only called for bytes InImage has accepted.
-    virtual std::uint32_t Read32(HostAddress address) = 0;
+    // Little-endian; only called for bytes InImage has accepted. None when the bytes could
+    // not be made readable: then nothing was read.
+    virtual std::optional<std::uint32_t> Read32(HostAddress address) = 0;
 };
 
 // The first bytes of every recognised build's entry code: 55 89 E5 53.

@@ -2,7 +2,8 @@
 // static construction below, in the order written, under the loader lock of the host's ASI
 // loader: it reads and patches memory and nothing else (no library loaded, no thread, no
 // wait). Unloading destroys the same objects in the reverse order, which puts the host's
-// call sites back before anything they lead to is gone.
+// call sites back before anything they lead to is gone, and gives up the process's one-copy
+// marker last.
 
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 #include "host/Binding.h"
 #include "host/win32/Dispatchers.h"
 #include "host/win32/Memory.h"
+#include "host/win32/OneCopy.h"
 #include "host/win32/ProcessHost.h"
 #include "taxi/Catalogue.h"
 #include "taxi/TaxiManager.h"
@@ -18,10 +20,16 @@
 
 namespace {
 
+// 0. One copy per process: when another copy of the plug-in already serves this process, this
+//    one stays inert for its life. It does not even look at the host: it takes the identity
+//    of an unknown executable, on which nothing is patched and nothing called.
+const host::win32::ProcessClaim claim;
+constexpr host::HostIdentity notServing{host::HostVersion::Unknown, host::none};
+
 // 1. The binding: the build we run in is detected once, the module base read, every host
 //    address rebased for that build.
 host::win32::ProcessImage image;
-const host::HostIdentity& identity = host::DetectHostIdentity(image);
+const host::HostIdentity& identity = claim.Serving() ? host::DetectHostIdentity(image) : notServing;
 const host::ResolvedBindings bindings(identity.version, identity.moduleBase);
 
 // 2. The catalogue, taxi::destinationCatalogue, is constant-initialised: it is in place before any

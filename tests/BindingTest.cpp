@@ -284,6 +284,17 @@ TEST(Detection, OnlyTheExactEntryBytesMatch) {
     EXPECT_EQ(host::DetectVersion(image, 0x400000), HostVersion::Unknown);
 }
 
+// The bytes could not be made readable: nothing was read, so that build is not the one,
+// whatever lies there; the next entry point is tried.
+TEST(Detection, AnEntryPointThatCannotBeReadDoesNotMatch) {
+    FakeCodeMemory image(0x400000, fullImage);
+    image.Poke32(at100, 0x53E58955);
+    image.Poke32(at110, 0x53E58955);
+    image.FailReadsAt(at100);
+    EXPECT_EQ(host::DetectVersion(image, 0x400000), HostVersion::Build110);
+    EXPECT_THAT(image.Reads(), ElementsAre(at100, at110));
+}
+
 TEST(Detection, ReadsTheEntryPointsAtTheModulesBase) {
     constexpr HostAddress base = 0x10000000;
     FakeCodeMemory image(base, fullImage);

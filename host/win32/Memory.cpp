@@ -2,9 +2,83 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 #include "host/win32/Protection.h"
 
 namespace host::win32 {
+
+namespace {
+
+constexpr DWORD readableProtection = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
+                                     PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
+                                     PAGE_EXECUTE_WRITECOPY;
+
+// Whether [address, address + size) is committed memory of the image the system mapped at
+// base, and, when asked, readable as it stands, without a protection change.
+bool ModuleMemory(HostAddress base, HostAddress address, std::uint32_t size, bool readable) {
+    const std::uint64_t end = std::uint64_t{address} + size;
+    if (size == 0 || end > 0x100000000u) return false;
+    std::uint64_t at = address;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION info{};
+        if (VirtualQuery(Pointer(static_cast<HostAddress>(at)), &info, sizeof info) !=
+            sizeof info) {
+            return false;
+        }
+        if (info.State != MEM_COMMIT || info.Type != MEM_IMAGE ||
+            AddressOf(info.AllocationBase) != base) {
+            return false;
+        }
+        if (readable &&
+            ((info.Protect & readableProtection) == 0 || (info.Protect & PAGE_GUARD) != 0)) {
+            return false;
+        }
+        const std::uint64_t next = std::uint64_t{AddressOf(info.BaseAddress)} + info.RegionSize;
+        if (next <= at) return false;
+        at = next;
+    }
+    return true;
+}
+
+template <class T>
+bool ReadModule(HostAddress base, HostAddress address, T& out) {
+    if (!ModuleMemory(base, address, sizeof out, true)) return false;
+    std::memcpy(&out, Pointer(address), sizeof out);
+    return true;
+}
+
+// The NT headers follow the DOS header, on a 4-byte boundary, within the first 256 MB, as
+// the system's own loader wants them.
+constexpr std::uint32_t ntHeadersLimit = 0x10000000;
+
+// The image size the main module's header gives, when the header holds together and that size
+// is what the system mapped; none otherwise.
+std::optional<std::uint32_t> CheckedImageSize(HostAddress base) {
+    IMAGE_DOS_HEADER dos{};
+    if (!ReadModule(base, base, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE) return std::nullopt;
+    if (dos.e_lfanew < static_cast<LONG>(sizeof dos) || dos.e_lfanew % 4 != 0 ||
+        static_cast<std::uint32_t>(dos.e_lfanew) >= ntHeadersLimit) {
+        return std::nullopt;
+    }
+    const auto ntOffset = static_cast<std::uint32_t>(dos.e_lfanew);
+    IMAGE_NT_HEADERS32 nt{};
+    if (!ReadModule(base, base + ntOffset, nt) || nt.Signature != IMAGE_NT_SIGNATURE ||
+        nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC ||
+        nt.FileHeader.SizeOfOptionalHeader <
+            offsetof(IMAGE_OPTIONAL_HEADER32, SizeOfImage) + sizeof(DWORD)) {
+        return std::nullopt;
+    }
+    const std::uint32_t size = nt.OptionalHeader.SizeOfImage;
+    if (size < ntOffset + sizeof nt || std::uint64_t{base} + size > 0x100000000u) {
+        return std::nullopt;
+    }
+    // A size larger than the mapping would let the detection read whatever lies beyond it.
+    if (!ModuleMemory(base, base + size - 1, 1, false)) return std::nullopt;
+    return size;
+}
+
+}  // namespace
 
 HostAddress ProcessImage::ModuleBase() {
     return AddressOf(GetModuleHandleA(nullptr));
@@ -12,18 +86,17 @@ HostAddress ProcessImage::ModuleBase() {
 
 bool ProcessImage::InImage(HostAddress address, std::uint32_t size) {
     const HostAddress base = ModuleBase();
-    // The loader has mapped the headers of the main module; they are readable as they are.
-    const auto* dos = static_cast<const IMAGE_DOS_HEADER*>(Pointer(base));
-    const auto* nt = static_cast<const IMAGE_NT_HEADERS32*>(
-        Pointer(base + static_cast<std::uint32_t>(dos->e_lfanew)));
-    const std::uint32_t imageSize = nt->OptionalHeader.SizeOfImage;
-    if (address < base) return false;
+    if (base == none) return false;
+    const std::optional<std::uint32_t> imageSize = CheckedImageSize(base);
+    if (!imageSize || address < base) return false;
     const std::uint32_t offset = address - base;
-    return offset <= imageSize && size <= imageSize - offset;
+    if (offset > *imageSize || size > *imageSize - offset) return false;
+    return ModuleMemory(base, address, size, true);
 }
 
-std::uint32_t ProcessImage::Read32(HostAddress address) {
+std::optional<std::uint32_t> ProcessImage::Read32(HostAddress address) {
     const ProtectionGuard guard(address, 4);
+    if (!guard.Changed()) return std::nullopt;
     return ReadAt<std::uint32_t>(address);
 }
 

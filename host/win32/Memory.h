@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "host/Binding.h"
@@ -35,9 +36,13 @@ class ProcessImage final : public ImageMemory {
     HostAddress ModuleBase() override;
     // Against the image size in the module's PE header: outside it there may be nothing
     // mapped at all (another game's smaller executable), or memory that is not the host's.
+    // The header is not trusted either (protectors wipe or garble it): its signatures, the
+    // offset of its NT headers and the image size are checked against what the system mapped,
+    // and every byte read, of the header or of the image, must be committed, readable memory
+    // of the main module's own mapping.
     bool InImage(HostAddress address, std::uint32_t size) override;
-    // Under a protection change; read anyway when the change fails, the bytes are in the image.
-    std::uint32_t Read32(HostAddress address) override;
+    // Under a protection change; none, and nothing read, when the change fails.
+    std::optional<std::uint32_t> Read32(HostAddress address) override;
 };
 
 class ProcessCode final : public CodeMemory {

@@ -48,6 +48,7 @@ std::vector<std::uint8_t> FakeCodeMemory::Peek(HostAddress address, std::uint32_
 
 bool FakeCodeMemory::Read(HostAddress address, std::span<std::uint8_t> out) {
     reads_.push_back(address);
+    if (failingReads_.count(address) != 0) return false;
     if (!Check("Read", address, out.size())) return false;
     std::memcpy(out.data(), &bytes_[address - begin_], out.size());
     return true;
@@ -65,9 +66,9 @@ bool FakeCodeMemory::InImage(HostAddress address, std::uint32_t size) {
     return Covers(address, size);
 }
 
-std::uint32_t FakeCodeMemory::Read32(HostAddress address) {
+std::optional<std::uint32_t> FakeCodeMemory::Read32(HostAddress address) {
     std::uint8_t bytes[4] = {};
-    if (!Read(address, bytes)) return 0;
+    if (!Read(address, bytes)) return std::nullopt;
     return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
            (static_cast<std::uint32_t>(bytes[2]) << 16) |
            (static_cast<std::uint32_t>(bytes[3]) << 24);

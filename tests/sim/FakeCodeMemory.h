@@ -4,6 +4,7 @@
 // every read and write through the interfaces is logged in order.
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -36,6 +37,9 @@ class FakeCodeMemory : public host::CodeMemory, public host::ImageMemory {
     std::vector<std::uint8_t> Peek(HostAddress address, std::uint32_t size) const;
     // A write that starts here reports failure, as a refused protection change would.
     void FailWritesAt(HostAddress address) { failingWrites_.insert(address); }
+    // A read that starts here reports failure and reads nothing, as a refused protection
+    // change would; it is still logged.
+    void FailReadsAt(HostAddress address) { failingReads_.insert(address); }
 
     // host::CodeMemory
     bool Read(HostAddress address, std::span<std::uint8_t> out) override;
@@ -44,7 +48,7 @@ class FakeCodeMemory : public host::CodeMemory, public host::ImageMemory {
     // host::ImageMemory
     HostAddress ModuleBase() override { return begin_; }
     bool InImage(HostAddress address, std::uint32_t size) override;
-    std::uint32_t Read32(HostAddress address) override;
+    std::optional<std::uint32_t> Read32(HostAddress address) override;
 
   private:
     bool Covers(HostAddress address, std::uint64_t size) const;
@@ -54,6 +58,7 @@ class FakeCodeMemory : public host::CodeMemory, public host::ImageMemory {
     HostAddress begin_;
     std::vector<std::uint8_t> bytes_;
     std::set<HostAddress> failingWrites_;
+    std::set<HostAddress> failingReads_;
     std::vector<Access> writes_;
     std::vector<HostAddress> reads_;
 };

@@ -29,6 +29,10 @@ class Run {
   public:
     // The arguments after the plug-in path are the case's own (an output file, say).
     Run(std::string caseName, std::string pluginPath, std::vector<std::string> arguments = {});
+    // Removes the copies of the plug-in's file the case made.
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
     HostProcess& host;
 
@@ -53,10 +57,23 @@ class Run {
                             std::source_location where = std::source_location::current());
 
     // The plug-in is loaded the way an ASI loader does it. Loading also checks that it
-    // brings in no other library and starts no thread; unloading, that it is really gone.
+    // brings in no other library, asks the loader for none (no LoadLibrary* or FreeLibrary,
+    // no look-up of a module by name) and starts no thread; unloading, that it asks for none
+    // either and is really gone.
     void LoadPlugin(std::source_location where = std::source_location::current());
     void UnloadPlugin(std::source_location where = std::source_location::current());
     bool PluginLoaded() const { return plugin_ != nullptr; }
+    const std::string& PluginPath() const { return pluginPath_; }
+
+    // Another copy of the plug-in's file, under its own name in a folder of this process's
+    // own, as a player's second copy in scripts/ or an old one under another name would be.
+    std::string CopyOfPlugin(const std::string& fileName,
+                             std::source_location where = std::source_location::current());
+    // Any copy loaded and unloaded with the checks of LoadPlugin and UnloadPlugin.
+    void* LoadPluginFrom(const std::string& path,
+                         std::source_location where = std::source_location::current());
+    void UnloadPluginModule(void*& module,
+                            std::source_location where = std::source_location::current());
     // Where the loaded plug-in's image lies, [begin, end); empty while it is not loaded.
     std::uint32_t PluginBegin() const;
     std::uint32_t PluginEnd() const;
@@ -90,6 +107,7 @@ class Run {
     std::string pluginPath_;
     std::vector<std::string> arguments_;
     void* plugin_ = nullptr;
+    std::vector<std::string> copies_;
     int checks_ = 0;
     int failures_ = 0;
 };

@@ -44,10 +44,50 @@ bool Has(const std::vector<std::string>& calls, const std::string& call) {
     return false;
 }
 
+// A second copy of the plug-in from a file of its own, as a player with the .asi in the game
+// folder and in scripts/ has it, loaded right after the first. It must find the first one
+// serving and stay inert for its life, so that the ride goes exactly as with one copy: every
+// host call once, one fare.
+struct SecondCopy {
+    std::string path;
+    bool outFirst = false;  // unloaded before the copy that serves
+    void* module = nullptr;
+};
+
+void LoadSecondCopy(Run& run, SecondCopy& second) {
+    const auto sites = run.SnapshotSites();
+    const std::string marker = CopyMarker();
+    second.module = run.LoadPluginFrom(second.path);
+    run.CheckSitesAre(sites, "the second copy patches nothing");
+    run.CheckEqual(CopyMarker(), marker, "the second copy leaves the first one's marker");
+    run.Check(MarkerNames(marker, run.PluginPath()) && !MarkerNames(marker, second.path),
+              "the marker names the serving copy's path: \"" + marker + "\"");
+}
+
+// Unloads both copies in the case's order: after the serving one has gone, whatever is left
+// holds no site and runs nothing, and the marker is gone with it.
+void UnloadCopies(Run& run, SecondCopy& second) {
+    if (second.outFirst) {
+        run.UnloadPluginModule(second.module);
+        run.Check(!CopyMarker().empty(), "the serving copy keeps its marker");
+        run.UnloadPlugin();
+    } else {
+        run.UnloadPlugin();
+        run.CheckSitesOriginal("the serving copy gave every site back; the inert one holds none");
+        run.host.ClearLog();
+        run.Frame();
+        run.CheckCalls({}, "the inert copy left alone runs nothing");
+        run.UnloadPluginModule(second.module);
+    }
+    run.CheckEqual(CopyMarker(), std::string(), "no marker is left once the serving copy is gone");
+}
+
 // Loads the plug-in into the scene, starts a game and hails the cab: the cab stops and the
 // player is told to get in.
-void Hail(Run& run, const World& world, std::uint32_t& clock, bool tell) {
+void Hail(Run& run, const World& world, std::uint32_t& clock, bool tell,
+          SecondCopy* second = nullptr) {
     run.LoadPlugin();
+    if (second != nullptr) LoadSecondCopy(run, *second);
     run.host.SetClock(clock);
     run.GameStart();
     if (tell) {
@@ -115,10 +155,10 @@ void Confirm(Run& run, const World& world, std::uint32_t& clock, bool tell) {
 }
 
 // The cab starts 5 units from the player, about 1201.5 units from Capital Autos: $120.
-void RideToCapitalAutos(Run& run, Build build, bool tell) {
+void RideToCapitalAutos(Run& run, Build build, bool tell, SecondCopy* second = nullptr) {
     const World world = StreetScene(run, build, {0, 0, 0}, {3, 4, 0});
     std::uint32_t clock = 1000;
-    Hail(run, world, clock, tell);
+    Hail(run, world, clock, tell, second);
     PickCapitalAutos(run, clock, tell);
     Confirm(run, world, clock, tell);
 
@@ -163,8 +203,17 @@ void RideToCapitalAutos(Run& run, Build build, bool tell) {
         run.Say("  out of the cab: the cab is released and drives off");
     }
 
-    run.UnloadPlugin();
+    if (second != nullptr) {
+        UnloadCopies(run, *second);
+    } else {
+        run.UnloadPlugin();
+    }
     run.CheckSitesOriginal("after the ride the plug-in unloads cleanly");
+}
+
+void RideWithTwoCopies(Run& run, bool secondOutFirst) {
+    SecondCopy second{run.CopyOfPlugin("TaxiService-old.asi"), secondOutFirst};
+    RideToCapitalAutos(run, Build::v100, false, &second);
 }
 
 void SkipToCapitalAutos(Run& run, Build build) {
@@ -281,6 +330,14 @@ E2E_CASE(ride_110, fullImage) {
 }
 E2E_CASE(ride_120, fullImage) {
     RideToCapitalAutos(run, Build::v120, false);
+}
+
+// The same ride with the plug-in installed twice, under two names; each order of unloading.
+E2E_CASE(two_copies_ride_inert_out_first, fullImage) {
+    RideWithTwoCopies(run, true);
+}
+E2E_CASE(two_copies_ride_serving_out_first, fullImage) {
+    RideWithTwoCopies(run, false);
 }
 
 // The same ride, told as the player follows it; on build 100 unless the case's argument names

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "Case.h"
+#include "LoaderWatch.h"
 
 namespace e2e {
 
@@ -246,13 +247,37 @@ void Run::LayOutOutsideImage(Build build, std::source_location where) {
 void Run::LoadPlugin(std::source_location where) {
     Require(!pluginPath_.empty(), "no plug-in path on the command line", where);
     Require(plugin_ == nullptr, "the plug-in is already loaded", where);
+    plugin_ = LoadPluginFrom(pluginPath_, where);
+}
+
+void Run::UnloadPlugin(std::source_location where) {
+    Require(plugin_ != nullptr, "the plug-in is not loaded", where);
+    UnloadPluginModule(plugin_, where);
+}
+
+std::string Run::CopyOfPlugin(const std::string& fileName, std::source_location where) {
+    char temp[MAX_PATH]{};
+    Require(GetTempPathA(sizeof temp, temp) != 0, "GetTempPathA", where);
+    const std::filesystem::path folder =
+        std::filesystem::path(temp) / ("TaxiService-e2e-" + std::to_string(GetCurrentProcessId()));
+    CreateDirectoryA(folder.string().c_str(), nullptr);
+    const std::string path = (folder / fileName).string();
+    Require(CopyFileA(pluginPath_.c_str(), path.c_str(), FALSE) != 0,
+            "copy " + pluginPath_ + " to " + path + ", error " + std::to_string(GetLastError()),
+            where);
+    copies_.push_back(path);
+    return path;
+}
+
+void* Run::LoadPluginFrom(const std::string& path, std::source_location where) {
     const std::set<std::uint32_t> modulesBefore = Modules();
     const int threadsBefore = Threads();
-    HMODULE plugin = LoadLibraryA(pluginPath_.c_str());
-    Require(plugin != nullptr,
-            "LoadLibraryA(" + pluginPath_ + ") fails, error " + std::to_string(GetLastError()),
+    StartWatchingLoader();
+    HMODULE plugin = LoadLibraryA(path.c_str());
+    const DWORD error = GetLastError();
+    const std::vector<std::string> loaderCalls = StopWatchingLoader();
+    Require(plugin != nullptr, "LoadLibraryA(" + path + ") fails, error " + std::to_string(error),
             where);
-    plugin_ = plugin;
     std::set<std::uint32_t> added;
     for (std::uint32_t module : Modules()) {
         if (!modulesBefore.contains(module)) added.insert(module);
@@ -265,17 +290,35 @@ void Run::LoadPlugin(std::source_location where) {
     }
     Check(addedNames.empty(), "the plug-in loads no other library while loading:" + addedNames,
           where);
+    std::string calls;
+    for (const std::string& call : loaderCalls) calls.append(" ").append(call);
+    Check(calls.empty(), "the plug-in asks the loader for no library while loading:" + calls,
+          where);
     CheckEqual(Threads(), threadsBefore, "the plug-in starts no thread while loading", where);
+    return plugin;
 }
 
-void Run::UnloadPlugin(std::source_location where) {
-    Require(plugin_ != nullptr, "the plug-in is not loaded", where);
-    const auto base = reinterpret_cast<std::uint32_t>(plugin_);
-    Require(FreeLibrary(static_cast<HMODULE>(plugin_)) != 0, "FreeLibrary of the plug-in fails",
-            where);
-    plugin_ = nullptr;
+void Run::UnloadPluginModule(void*& module, std::source_location where) {
+    Require(module != nullptr, "that copy of the plug-in is not loaded", where);
+    const auto base = reinterpret_cast<std::uint32_t>(module);
+    StartWatchingLoader();
+    const BOOL freed = FreeLibrary(static_cast<HMODULE>(module));
+    const std::vector<std::string> loaderCalls = StopWatchingLoader();
+    Require(freed != 0, "FreeLibrary of the plug-in fails", where);
+    module = nullptr;
     Check(!Modules().contains(base), "the plug-in is gone from the process after FreeLibrary",
           where);
+    std::string calls;
+    for (const std::string& call : loaderCalls) calls.append(" ").append(call);
+    Check(calls.empty(), "the plug-in asks the loader for no library while unloading:" + calls,
+          where);
+}
+
+Run::~Run() {
+    for (const std::string& copy : copies_) DeleteFileA(copy.c_str());
+    if (!copies_.empty()) {
+        RemoveDirectoryA(std::filesystem::path(copies_.front()).parent_path().string().c_str());
+    }
 }
 
 std::uint32_t Run::PluginBegin() const {
@@ -372,6 +415,10 @@ extern "C" __declspec(dllexport) int __cdecl EmulatorMain(const char* commandLin
     }
     currentCase = found->name;
     SetUnhandledExceptionFilter(&Crashed);
+    if (const std::string problem = InstallLoaderWatch(); !problem.empty()) {
+        Line("FAIL " + args[1] + ": " + problem);
+        return 2;
+    }
 
     const bool spans = ImageSpansHost();
     if (spans != (found->image == Image::fullImage)) {

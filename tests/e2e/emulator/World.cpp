@@ -1,5 +1,9 @@
 #include "World.h"
 
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <utility>
 
 namespace e2e {
@@ -140,6 +144,25 @@ void CheckUnchanged(Run& run, const HostBytes& before, const World& world,
               "no byte of the host's image changes " + when +
                   (first < now.range.size() ? ": first at " + Hex32(rangeBegin + first) : ""));
     run.Check(now.records == before.records, "no host record changes " + when);
+}
+
+std::string CopyMarkerName() {
+    char name[64];
+    std::snprintf(name, sizeof name, "TaxiService.ServingCopy.%08lX",
+                  static_cast<unsigned long>(GetCurrentProcessId()));
+    return name;
+}
+
+std::string CopyMarker() {
+    char value[2048]{};
+    const DWORD length = GetEnvironmentVariableA(CopyMarkerName().c_str(), value, sizeof value);
+    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
+bool MarkerNames(const std::string& marker, const std::string& path) {
+    const std::string file = std::filesystem::path(path).filename().string();
+    return marker.size() > 18 + file.size() && marker[8] == ';' && marker[17] == ';' &&
+           marker.compare(marker.size() - file.size() - 1, std::string::npos, "\\" + file) == 0;
 }
 
 }  // namespace e2e

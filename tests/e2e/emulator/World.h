@@ -80,4 +80,15 @@ struct HostBytes {
 HostBytes Snapshot(Run& run, const World& world);
 void CheckUnchanged(Run& run, const HostBytes& before, const World& world, const std::string& when);
 
+// The process's one-copy marker, where every later copy of the plug-in looks for the serving
+// one: a variable of this process's environment, named with its id, whose value is the
+// serving copy's module base and the address of its tag (eight hex digits each, each followed
+// by a semicolon), then its path.
+std::string CopyMarkerName();
+// Its value; empty when there is none.
+std::string CopyMarker();
+// Whether the marker names the copy loaded from path, by file name (the loader may write the
+// path with other slashes).
+bool MarkerNames(const std::string& marker, const std::string& path);
+
 }  // namespace e2e
