@@ -8,8 +8,9 @@ using host::Handler;
 using host::HostEvent;
 namespace ped = host::ped;
 
-TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events)
-    : host_(host), state_(state) {
+TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
+                         const KeyMap& keys)
+    : host_(host), state_(state), keys_(keys) {
     events.Subscribe(HostEvent::PedCache, Handler::Closure([this] { RefreshPlayerPed(); }));
     events.Subscribe(HostEvent::Reset, Handler::Closure([this] { ResetState(); }));
     events.Subscribe(HostEvent::Draw, Handler::Closure([this] { DrawTexts(); }));
@@ -81,6 +82,13 @@ void TaxiManager::ExpireTexts() {
 
 bool TaxiManager::KeyDown(int virtualKey) {
     return (static_cast<std::uint16_t>(host_.KeyState(virtualKey)) & 0x8000u) != 0;
+}
+
+bool TaxiManager::KeyDown(Action action) {
+    for (std::uint8_t code : keys_[action]) {
+        if (KeyDown(code)) return true;
+    }
+    return false;
 }
 
 bool TaxiManager::PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame) {

@@ -1,0 +1,148 @@
+#include "host/LoadReport.h"
+
+#include <cstdio>
+
+#ifndef TAXI_VERSION
+#error "TAXI_VERSION must carry the VERSION file's version"
+#endif
+
+namespace host {
+
+namespace {
+
+std::string Hex(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
+
+std::string BuildText(HostVersion version) {
+    return "build " + std::to_string(static_cast<unsigned>(version));
+}
+
+}  // namespace
+
+const char* PluginVersion() {
+    return TAXI_VERSION;
+}
+
+const char* ToString(LoadOutcome outcome) {
+    switch (outcome) {
+        case LoadOutcome::Attached:
+            return "attached";
+        case LoadOutcome::NotTheGame:
+            return "not the game";
+        case LoadOutcome::BuildNotSupported:
+            return "build not supported";
+        case LoadOutcome::AnotherCopy:
+            return "another copy already running";
+        case LoadOutcome::UnreadableHeader:
+            return "unreadable header";
+        case LoadOutcome::SiteUnreadable:
+            return "call site unreadable";
+        case LoadOutcome::SiteNotACall:
+            return "call site holds no call";
+        case LoadOutcome::SiteNotWritable:
+            return "call site not writable";
+        case LoadOutcome::NotAttached:
+            return "not attached";
+    }
+    return "unknown";
+}
+
+LoadOutcome OutcomeOf(AttachStatus status) {
+    switch (status) {
+        case AttachStatus::Attached:
+            return LoadOutcome::Attached;
+        case AttachStatus::UnknownBuild:
+            return LoadOutcome::NotTheGame;
+        case AttachStatus::BuildNotSupported:
+            return LoadOutcome::BuildNotSupported;
+        case AttachStatus::SiteUnreadable:
+            return LoadOutcome::SiteUnreadable;
+        case AttachStatus::SiteNotACall:
+            return LoadOutcome::SiteNotACall;
+        case AttachStatus::SiteNotWritable:
+            return LoadOutcome::SiteNotWritable;
+        case AttachStatus::NotYetAttached:
+            break;
+    }
+    return LoadOutcome::NotAttached;
+}
+
+LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment) {
+    LoadFacts facts;
+    facts.outcome = OutcomeOf(attachment.Status());
+    facts.build = identity.version;
+    facts.moduleBase = identity.moduleBase;
+    facts.site = attachment.FailedSite();
+    facts.siteByte = attachment.FailedSiteBytes()[0];
+    return facts;
+}
+
+std::vector<std::string> LoadReportLines(const LoadFacts& facts,
+                                         const std::vector<std::string>& extra) {
+    std::vector<std::string> lines;
+    std::string title = std::string("Taxi Service ") + PluginVersion();
+    if (!facts.startedAt.empty()) title += ", started " + facts.startedAt;
+    lines.push_back(std::move(title));
+    lines.push_back("plug-in: " + facts.pluginPath);
+    lines.push_back("program: " + facts.programPath);
+
+    const std::string base = "module base " + Hex(facts.moduleBase, 8);
+    switch (facts.outcome) {
+        case LoadOutcome::AnotherCopy:
+            lines.push_back("found: another copy already running: " + facts.otherCopyPath);
+            break;
+        case LoadOutcome::UnreadableHeader:
+            lines.push_back("found: the program's header is unreadable, " + base);
+            break;
+        case LoadOutcome::NotTheGame:
+            lines.push_back("found: not the game (no known build), " + base);
+            break;
+        default:
+            lines.push_back("found: " + BuildText(facts.build) + ", " + base);
+            break;
+    }
+
+    const std::string site = "the call site at " + Hex(facts.site, 8);
+    const std::string nothing = "nothing attached";
+    switch (facts.outcome) {
+        case LoadOutcome::Attached:
+            lines.push_back("attached: " + std::to_string(callSiteCount) + " call sites of " +
+                            std::to_string(hostEventCount) + " events; the service runs");
+            break;
+        case LoadOutcome::BuildNotSupported:
+            lines.push_back("inactive: " + BuildText(facts.build) + " is not supported; " +
+                            nothing);
+            break;
+        case LoadOutcome::SiteUnreadable:
+            lines.push_back("inactive: " + site + " cannot be read; " + nothing);
+            break;
+        case LoadOutcome::SiteNotACall:
+            lines.push_back("inactive: " + site + " holds " + Hex(facts.siteByte, 2) +
+                            ", not a call (" + Hex(callOpcode, 2) + "); " + nothing);
+            break;
+        case LoadOutcome::SiteNotWritable:
+            lines.push_back("inactive: " + site + " cannot be written; " + nothing);
+            break;
+        case LoadOutcome::AnotherCopy:
+            lines.push_back("inactive: this copy stays out of the way; " + nothing);
+            break;
+        case LoadOutcome::NotTheGame:
+        case LoadOutcome::UnreadableHeader:
+        case LoadOutcome::NotAttached:
+            lines.push_back("inactive: " + nothing);
+            break;
+    }
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    return lines;
+}
+
+std::string LoadReportText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text.append(line).append("\r\n");
+    return text;
+}
+
+}  // namespace host
