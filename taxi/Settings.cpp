@@ -79,7 +79,8 @@ class Parser {
         if (line.empty() || line.front() == ';' || line.front() == '#') return;
         if (line.front() == '[') {
             if (line.back() != ']') {
-                Problem(number, "not a section heading: " + Quoted(line));
+                Problem(number, "not a section heading: " + Quoted(line) +
+                                    "; the lines after it are not used");
                 section_ = Section::Unknown;
                 return;
             }
@@ -92,6 +93,7 @@ class Parser {
             }
             return;
         }
+        if (section_ == Section::Unknown) return;  // said once, at its heading
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
             Problem(number, "not a setting: " + Quoted(line));
@@ -109,7 +111,7 @@ class Parser {
                 Problem(number, Quoted(name) + " comes before any section ([Keys] or [Log])");
                 return;
             case Section::Unknown:
-                return;  // said once, at its heading
+                return;
             case Section::Keys:
                 KeySetting(number, name, value);
                 return;
