@@ -1,8 +1,9 @@
 // Library entry of the taxi service. Everything the service does at load happens in the
 // static construction below, in the order written, under the loader lock of the host's ASI
-// loader: it reads and patches memory and nothing else (no library loaded, no thread, no
-// wait). Unloading destroys the same objects in the reverse order, which puts the host's
-// call sites back before anything they lead to is gone.
+// loader: it reads and patches memory, reads and writes its own two small files beside the
+// .asi, and nothing else (no library loaded, no thread, no wait). Unloading destroys the same
+// objects in the reverse order, which puts the host's call sites back before anything they
+// lead to is gone.
 
 #include <windows.h>
 
@@ -11,12 +12,16 @@
 #include "host/win32/Dispatchers.h"
 #include "host/win32/Memory.h"
 #include "host/win32/ProcessHost.h"
+#include "plugin/Startup.h"
 #include "taxi/Catalogue.h"
 #include "taxi/TaxiManager.h"
 #include "taxi/TaxiState.h"
 #include "taxi/Texts.h"
 
 namespace {
+
+// 0. The settings beside the .asi, read once; without them, the default keys.
+const plugin::StartupSettings settings = plugin::ReadSettings();
 
 // 1. The binding: the build we run in is detected once, the module base read, every host
 //    address rebased for that build.
@@ -37,9 +42,14 @@ host::Attachment attachment(code, bindings.Version(), bindings.ModuleBase(),
 // Destroyed before the attachment: it restores the sites, then the dispatchers let go.
 const host::win32::DispatcherConnection dispatchers(attachment);
 taxi::TaxiState state;
-taxi::TaxiManager manager(processHost, state, attachment);
+taxi::TaxiManager manager(processHost, state, attachment, settings.settings.keys);
 
 // 4. The fixed texts and the two texts' colours are constants of taxi/Texts.h.
+
+// 5. The load report beside the .asi: what was found and attached. A start that the one-copy
+//    marker or the header check refuses reports plugin::RefusedStartFacts instead.
+const bool reportWritten =
+    plugin::WriteLoadReport(settings, plugin::StartFacts(identity, attachment));
 
 }  // namespace
 

@@ -171,8 +171,11 @@ std::string KeyName(std::uint8_t code) {
     if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) {
         return std::string(1, static_cast<char>(code));
     }
-    if (code >= 0x60 && code <= 0x69) return "Numpad" + std::to_string(code - 0x60);
-    if (code >= 0x70 && code <= 0x87) return "F" + std::to_string(code - 0x70 + 1);
+    // Appended rather than added: GCC 12 warns falsely on "literal" + std::string.
+    if (code >= 0x60 && code <= 0x69)
+        return std::string("Numpad").append(std::to_string(code - 0x60));
+    if (code >= 0x70 && code <= 0x87)
+        return std::string("F").append(std::to_string(code - 0x70 + 1));
     for (const NamedKey& key : namedKeys) {
         if (key.code == code) return key.name;
     }

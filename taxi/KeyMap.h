@@ -26,8 +26,8 @@ enum class Action : std::uint8_t {
 };
 inline constexpr std::size_t actionCount = 9;
 inline constexpr std::array<Action, actionCount> allActions{
-    Action::Hail,    Action::Menu, Action::CursorLeft, Action::CursorRight, Action::Confirm,
-    Action::Skip,    Action::Hold, Action::RideKey1,   Action::RideKey2};
+    Action::Hail, Action::Menu, Action::CursorLeft, Action::CursorRight, Action::Confirm,
+    Action::Skip, Action::Hold, Action::RideKey1,   Action::RideKey2};
 
 // The action's name in the settings file and the load report.
 const char* ToString(Action action);

@@ -57,12 +57,10 @@ void TaxiManager::MenuActions() {
     }
     if (!label.visible) return;
 
-    if ((KeyDown(Action::CursorLeft) || PadHeld(pad::cursorLeft)) &&
-        InputDue(gate::cursor)) {
+    if ((KeyDown(Action::CursorLeft) || PadHeld(pad::cursorLeft)) && InputDue(gate::cursor)) {
         StepCursor(PreviousDestinationIndex);
     }
-    if ((KeyDown(Action::CursorRight) || PadHeld(pad::cursorRight)) &&
-        InputDue(gate::cursor)) {
+    if ((KeyDown(Action::CursorRight) || PadHeld(pad::cursorRight)) && InputDue(gate::cursor)) {
         StepCursor(NextDestinationIndex);
     }
     if ((KeyDown(Action::Confirm) || PadPressed(pad::confirm, pad::Previous(pad::confirm))) &&

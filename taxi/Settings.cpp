@@ -85,7 +85,7 @@ class Parser {
                 return;
             }
             const std::string_view name = Trim(line.substr(1, line.size() - 2));
-            section_ = SameName(name, "Keys") ? Section::Keys
+            section_ = SameName(name, "Keys")  ? Section::Keys
                        : SameName(name, "Log") ? Section::Log
                                                : Section::Unknown;
             if (section_ == Section::Unknown) {
@@ -215,8 +215,8 @@ class Parser {
                 for (std::uint8_t code : settings_.keys[allActions[a]]) {
                     if (!settings_.keys[allActions[b]].Contains(code)) continue;
                     Problem(0, KeyName(code) + " is set for both " + ToString(allActions[a]) +
-                            " and " + ToString(allActions[b]) + "; in the cab " +
-                            ToString(allActions[a]) + " goes first");
+                                   " and " + ToString(allActions[b]) + "; in the cab " +
+                                   ToString(allActions[a]) + " goes first");
                 }
             }
         }
@@ -256,8 +256,9 @@ std::vector<std::string> SettingsReport(std::string_view fileName, SettingsFile 
                                  : Plural(settings.problemCount, "problem", "problems")));
             for (const SettingsProblem& problem : settings.problems) {
                 lines.push_back("settings: " + name +
-                                (problem.line == 0 ? std::string(": ")
-                                                   : " line " + std::to_string(problem.line) + ": ") +
+                                (problem.line == 0
+                                     ? std::string(": ")
+                                     : " line " + std::to_string(problem.line) + ": ") +
                                 problem.text);
             }
             if (settings.problemCount > settings.problems.size()) {
@@ -271,8 +272,10 @@ std::vector<std::string> SettingsReport(std::string_view fileName, SettingsFile 
     std::string keys = "keys:";
     for (Action action : allActions) {
         if (action != Action::Hail) keys += ';';
-        keys.append(" ").append(ToString(action)).append(" = ").append(
-            KeyNames(settings.keys[action]));
+        keys.append(" ")
+            .append(ToString(action))
+            .append(" = ")
+            .append(KeyNames(settings.keys[action]));
     }
     lines.push_back(std::move(keys));
     return lines;

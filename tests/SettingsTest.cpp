@@ -37,8 +37,7 @@ std::vector<std::string> Texts(const Settings& settings) {
 }
 
 TEST(Settings, TheShippedFileGivesTodaysKeysAndTheLogWithoutAProblem) {
-    std::ifstream file(std::string(TAXI_SOURCE_DIR) + "/release/TaxiService.ini",
-                       std::ios::binary);
+    std::ifstream file(std::string(TAXI_SOURCE_DIR) + "/release/TaxiService.ini", std::ios::binary);
     ASSERT_TRUE(file) << "release/TaxiService.ini";
     std::stringstream text;
     text << file.rdbuf();
@@ -50,15 +49,14 @@ TEST(Settings, TheShippedFileGivesTodaysKeysAndTheLogWithoutAProblem) {
     EXPECT_TRUE(settings.writeLog);
     // Every action is written out in it, so a player edits a line rather than adds one.
     for (Action action : allActions) {
-        EXPECT_NE(text.str().find(std::string("\n") + ToString(action) + " = "),
-                  std::string::npos)
+        EXPECT_NE(text.str().find(std::string("\n") + ToString(action) + " = "), std::string::npos)
             << ToString(action);
     }
 }
 
 TEST(Settings, NoTextOrOnlyCommentsIsTheDefaults) {
-    for (const char* text : {"", "\n\n", "; a comment\n# another\n[Keys]\n", "\xEF\xBB\xBF",
-                             "[keys]\r\n[LOG]\r\n"}) {
+    for (const char* text :
+         {"", "\n\n", "; a comment\n# another\n[Keys]\n", "\xEF\xBB\xBF", "[keys]\r\n[LOG]\r\n"}) {
         const Settings settings = ParseSettings(text);
         EXPECT_TRUE(settings.keys == DefaultKeyMap()) << text;
         EXPECT_TRUE(settings.writeLog) << text;
@@ -113,7 +111,8 @@ TEST(Settings, ABadEntryIsNamedWithItsValueAndItsActionKeepsItsDefaults) {
         {"Skip = 71", "line 2: Skip = \"71\": no key is called \"71\"; Skip keeps G"},
         {"Hold = A, B, C, D, E",
          "line 2: Hold = \"A, B, C, D, E\": more than 4 keys; Hold keeps Space"},
-        {"RideKey1 = None, 1", "line 2: RideKey1 = \"None, 1\": None goes alone; RideKey1 keeps 1, Numpad1"},
+        {"RideKey1 = None, 1",
+         "line 2: RideKey1 = \"None, 1\": None goes alone; RideKey1 keeps 1, Numpad1"},
         {"Hial = F", "line 2: unknown setting \"Hial\" in [Keys]"},
         {"= F", "line 2: unknown setting \"\" in [Keys]"},
         {"Hail F", "line 2: not a setting: \"Hail F\""},
@@ -153,18 +152,16 @@ TEST(Settings, TheLogIsOnUnlessTurnedOff) {
         bool problem;
     };
     const Case cases[] = {
-        {"no", false, false},   {"No", false, false},  {"false", false, false},
-        {"off", false, false},  {"0", false, false},   {"yes", true, false},
-        {"TRUE", true, false},  {"on", true, false},   {"1", true, false},
-        {"nope", true, true},   {"", true, true},      {"no way", true, true},
+        {"no", false, false}, {"No", false, false}, {"false", false, false}, {"off", false, false},
+        {"0", false, false},  {"yes", true, false}, {"TRUE", true, false},   {"on", true, false},
+        {"1", true, false},   {"nope", true, true}, {"", true, true},        {"no way", true, true},
     };
     for (const Case& c : cases) {
         const Settings settings = ParseSettings(std::string("[Log]\nEnabled = ") + c.value);
         EXPECT_EQ(settings.writeLog, c.writeLog) << c.value;
         if (c.problem) {
-            EXPECT_THAT(Texts(settings),
-                        ElementsAre("line 2: Enabled = \"" + std::string(c.value) +
-                                    "\": neither yes nor no; the log stays on"));
+            EXPECT_THAT(Texts(settings), ElementsAre("line 2: Enabled = \"" + std::string(c.value) +
+                                                     "\": neither yes nor no; the log stays on"));
         } else {
             EXPECT_THAT(Texts(settings), IsEmpty()) << c.value;
         }
@@ -178,10 +175,11 @@ TEST(Settings, LinesOutsideTheKnownSectionsAreNamedAndNotUsed) {
         "Hail = F\n[Other]\nHail = G\nwhatever\n[ keys ]\nSkip = H\n[Keys\nMenu = Q\n");
     EXPECT_EQ(settings.keys[Action::Hail], Keys({0x45}));
     EXPECT_EQ(settings.keys[Action::Skip], Keys({0x48}));
-    EXPECT_THAT(Texts(settings),
-                ElementsAre("line 1: \"Hail\" comes before any section ([Keys] or [Log])",
-                            "line 2: unknown section \"[Other]\"; its lines are not used",
-                            "line 7: not a section heading: \"[Keys\"; the lines after it are not used"));
+    EXPECT_THAT(
+        Texts(settings),
+        ElementsAre("line 1: \"Hail\" comes before any section ([Keys] or [Log])",
+                    "line 2: unknown section \"[Other]\"; its lines are not used",
+                    "line 7: not a section heading: \"[Keys\"; the lines after it are not used"));
     EXPECT_EQ(settings.keys[Action::Menu], Keys({0x26, 0x57}));
 }
 
@@ -189,8 +187,9 @@ TEST(Settings, AUtf16FileIsNotUsedAtAll) {
     const std::string utf16("\xFF\xFE[\0K\0e\0y\0s\0]\0\n\0H\0a\0i\0l\0=\0F\0", 26);
     const Settings settings = ParseSettings(utf16);
     EXPECT_TRUE(settings.keys == DefaultKeyMap());
-    EXPECT_THAT(Texts(settings),
-                ElementsAre("the file is UTF-16; nothing in it is used (save it as ANSI or UTF-8)"));
+    EXPECT_THAT(
+        Texts(settings),
+        ElementsAre("the file is UTF-16; nothing in it is used (save it as ANSI or UTF-8)"));
     // UTF-8 with its byte-order mark is fine.
     EXPECT_EQ(ParseSettings("\xEF\xBB\xBF[Keys]\nHail = F\n").keys[Action::Hail], Keys({0x46}));
 }
@@ -198,10 +197,11 @@ TEST(Settings, AUtf16FileIsNotUsedAtAll) {
 TEST(Settings, AKeySharedByTwoActionsInTheCabIsPointedOut) {
     const Settings settings = ParseSettings("[Keys]\nHail = G\nConfirm = Up\nHold = G, Numpad1\n");
     EXPECT_EQ(settings.keys[Action::Confirm], Keys({0x26}));
-    EXPECT_THAT(Texts(settings),
-                ElementsAre("Up is set for both Menu and Confirm; in the cab Menu goes first",
-                            "G is set for both Skip and Hold; in the cab Skip goes first",
-                            "Numpad1 is set for both Hold and RideKey1; in the cab Hold goes first"));
+    EXPECT_THAT(
+        Texts(settings),
+        ElementsAre("Up is set for both Menu and Confirm; in the cab Menu goes first",
+                    "G is set for both Skip and Hold; in the cab Skip goes first",
+                    "Numpad1 is set for both Hold and RideKey1; in the cab Hold goes first"));
 }
 
 TEST(Settings, AFileFullOfProblemsListsTenAndCountsThemAll) {
@@ -218,7 +218,8 @@ TEST(Settings, AFileFullOfProblemsListsTenAndCountsThemAll) {
         SettingsReport("TaxiService.ini", SettingsFile::Read, settings);
     ASSERT_EQ(report.size(), 1 + listedProblemLimit + 1 + 1);
     EXPECT_EQ(report[0], "settings: TaxiService.ini read, 5000 problems");
-    EXPECT_EQ(report[1], "settings: TaxiService.ini line 2: unknown setting \"Nonsense0\" in [Keys]");
+    EXPECT_EQ(report[1],
+              "settings: TaxiService.ini line 2: unknown setting \"Nonsense0\" in [Keys]");
     EXPECT_EQ(report[11], "settings: TaxiService.ini: 4990 more problems not listed");
 }
 
@@ -226,9 +227,9 @@ TEST(Settings, AFileFullOfProblemsListsTenAndCountsThemAll) {
 // and the report stays a few lines.
 TEST(Settings, RandomBytesNeverGiveMoreThanAFewLinesOrAnImpossibleKey) {
     std::mt19937 random(11);
-    const std::string pieces[] = {"[Keys]", "[Log]", "Hail", "Menu", "Skip", "Enabled", "=", ",",
-                                  ";",      "\n",    "\r\n", " ",    "None", "0x",   "F1", "Up",
-                                  "\"",     "[",     "]",    "yes",  "E",    "\0",   "\xFF"};
+    const std::string pieces[] = {"[Keys]", "[Log]", "Hail", "Menu", "Skip", "Enabled", "=",   ",",
+                                  ";",      "\n",    "\r\n", " ",    "None", "0x",      "F1",  "Up",
+                                  "\"",     "[",     "]",    "yes",  "E",    "\0",      "\xFF"};
     for (int round = 0; round < 300; ++round) {
         std::string text;
         const int length = static_cast<int>(random() % 400);
@@ -265,8 +266,7 @@ TEST(Settings, TheReportSaysWhatBecameOfTheFileAndTheKeysInForce) {
     EXPECT_THAT(SettingsReport("TaxiService.ini", SettingsFile::Unreadable, Settings{}),
                 ElementsAre("settings: TaxiService.ini cannot be read; default keys", defaultKeys));
 
-    const Settings settings =
-        ParseSettings("[Keys]\nHail = F, Numpad5\nSkip = Q!\nHold = None\n");
+    const Settings settings = ParseSettings("[Keys]\nHail = F, Numpad5\nSkip = Q!\nHold = None\n");
     EXPECT_THAT(
         SettingsReport("TaxiService.ini", SettingsFile::Read, settings),
         ElementsAre("settings: TaxiService.ini read, 1 problem",
