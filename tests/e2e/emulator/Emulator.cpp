@@ -301,8 +301,7 @@ void Run::UseOwnFolder(const std::string& pluginFileName, std::source_location w
     Require(!error, "create " + folder.string() + ": " + error.message(), where);
     const std::filesystem::path copy = folder / pluginFileName;
     std::filesystem::copy_file(pluginPath_, copy, error);
-    Require(!error, "copy " + pluginPath_ + " to " + copy.string() + ": " + error.message(),
-            where);
+    Require(!error, "copy " + pluginPath_ + " to " + copy.string() + ": " + error.message(), where);
     ownFolder_ = folder.string();
     pluginPath_ = copy.string();
 }
