@@ -1,26 +1,12 @@
 #include "host/LoadReport.h"
 
-#include <cstdio>
+#include "host/Cat.h"
 
 #ifndef TAXI_VERSION
 #error "TAXI_VERSION must carry the VERSION file's version"
 #endif
 
 namespace host {
-
-namespace {
-
-std::string Hex(std::uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
-    return text;
-}
-
-std::string BuildText(HostVersion version) {
-    return "build " + std::to_string(static_cast<unsigned>(version));
-}
-
-}  // namespace
 
 const char* PluginVersion() {
     return TAXI_VERSION;
@@ -83,56 +69,59 @@ LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment) {
 std::vector<std::string> LoadReportLines(const LoadFacts& facts,
                                          const std::vector<std::string>& extra) {
     std::vector<std::string> lines;
-    std::string title = std::string("Taxi Service ") + PluginVersion();
-    if (!facts.startedAt.empty()) title += ", started " + facts.startedAt;
-    lines.push_back(std::move(title));
-    lines.push_back("plug-in: " + facts.pluginPath);
-    lines.push_back("program: " + facts.programPath);
+    lines.push_back(facts.startedAt.empty()
+                        ? Cat({"Taxi Service ", PluginVersion()})
+                        : Cat({"Taxi Service ", PluginVersion(), ", started ", facts.startedAt}));
+    lines.push_back(Cat({"plug-in: ", facts.pluginPath}));
+    lines.push_back(Cat({"program: ", facts.programPath}));
 
-    const std::string base = "module base " + Hex(facts.moduleBase, 8);
+    const std::string base = Hex(facts.moduleBase, 8);
+    const std::string build = Decimal(static_cast<std::uint32_t>(facts.build));
     switch (facts.outcome) {
         case LoadOutcome::AnotherCopy:
-            lines.push_back("found: another copy already running: " + facts.otherCopyPath);
+            lines.push_back(Cat({"found: another copy already running: ", facts.otherCopyPath}));
             break;
         case LoadOutcome::UnreadableHeader:
-            lines.push_back("found: the program's header is unreadable, " + base);
+            lines.push_back(Cat({"found: the program's header is unreadable, module base ", base}));
             break;
         case LoadOutcome::NotTheGame:
-            lines.push_back("found: not the game (no known build), " + base);
+            lines.push_back(Cat({"found: not the game (no known build), module base ", base}));
             break;
         default:
-            lines.push_back("found: " + BuildText(facts.build) + ", " + base);
+            lines.push_back(Cat({"found: build ", build, ", module base ", base}));
             break;
     }
 
-    const std::string site = "the call site at " + Hex(facts.site, 8);
-    const std::string nothing = "nothing attached";
+    const std::string site = Hex(facts.site, 8);
     switch (facts.outcome) {
         case LoadOutcome::Attached:
-            lines.push_back("attached: " + std::to_string(callSiteCount) + " call sites of " +
-                            std::to_string(hostEventCount) + " events; the service runs");
+            lines.push_back(Cat({"attached: ", Decimal(callSiteCount), " call sites of ",
+                                 Decimal(hostEventCount), " events; the service runs"}));
             break;
         case LoadOutcome::BuildNotSupported:
-            lines.push_back("inactive: " + BuildText(facts.build) + " is not supported; " +
-                            nothing);
+            lines.push_back(
+                Cat({"inactive: build ", build, " is not supported; nothing attached"}));
             break;
         case LoadOutcome::SiteUnreadable:
-            lines.push_back("inactive: " + site + " cannot be read; " + nothing);
+            lines.push_back(
+                Cat({"inactive: the call site at ", site, " cannot be read; nothing attached"}));
             break;
         case LoadOutcome::SiteNotACall:
-            lines.push_back("inactive: " + site + " holds " + Hex(facts.siteByte, 2) +
-                            ", not a call (" + Hex(callOpcode, 2) + "); " + nothing);
+            lines.push_back(
+                Cat({"inactive: the call site at ", site, " holds ", Hex(facts.siteByte, 2),
+                     ", not a call (", Hex(callOpcode, 2), "); nothing attached"}));
             break;
         case LoadOutcome::SiteNotWritable:
-            lines.push_back("inactive: " + site + " cannot be written; " + nothing);
+            lines.push_back(
+                Cat({"inactive: the call site at ", site, " cannot be written; nothing attached"}));
             break;
         case LoadOutcome::AnotherCopy:
-            lines.push_back("inactive: this copy stays out of the way; " + nothing);
+            lines.push_back("inactive: this copy stays out of the way; nothing attached");
             break;
         case LoadOutcome::NotTheGame:
         case LoadOutcome::UnreadableHeader:
         case LoadOutcome::NotAttached:
-            lines.push_back("inactive: " + nothing);
+            lines.push_back("inactive: nothing attached");
             break;
     }
     lines.insert(lines.end(), extra.begin(), extra.end());

@@ -24,8 +24,12 @@ taxi::SettingsFile SettingsFileOf(host::win32::FileRead read) {
 
 StartupSettings ReadSettings() {
     StartupSettings startup;
-    const std::wstring path = host::win32::WithExtension(host::win32::OwnModulePath(), L".ini");
-    const host::win32::SmallFile file = host::win32::ReadSmallFile(path, taxi::settingsSizeLimit);
+    // Without our own path there is no "beside": a bare ".ini" would be looked up in whatever
+    // folder the game runs in.
+    const std::wstring plugin = host::win32::OwnModulePath();
+    if (plugin.empty()) return startup;
+    const host::win32::SmallFile file = host::win32::ReadSmallFile(
+        host::win32::WithExtension(plugin, L".ini"), taxi::settingsSizeLimit);
     startup.file = SettingsFileOf(file.result);
     if (file.result == host::win32::FileRead::Read) {
         startup.settings = taxi::ParseSettings(file.bytes);
@@ -49,6 +53,7 @@ host::LoadFacts RefusedStartFacts(host::LoadOutcome outcome, host::HostAddress m
 bool WriteLoadReport(const StartupSettings& startup, host::LoadFacts facts) {
     if (!startup.settings.writeLog) return false;
     const std::wstring plugin = host::win32::OwnModulePath();
+    if (plugin.empty()) return false;
     facts.pluginPath = host::win32::Utf8(plugin);
     facts.programPath = host::win32::Utf8(host::win32::ProgramPath());
     facts.startedAt = host::win32::LocalTimeText();

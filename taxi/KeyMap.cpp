@@ -1,6 +1,6 @@
 #include "taxi/KeyMap.h"
 
-#include <cstdio>
+#include "host/Cat.h"
 
 #include "taxi/TaxiManager.h"
 
@@ -171,17 +171,12 @@ std::string KeyName(std::uint8_t code) {
     if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) {
         return std::string(1, static_cast<char>(code));
     }
-    // Appended rather than added: GCC 12 warns falsely on "literal" + std::string.
-    if (code >= 0x60 && code <= 0x69)
-        return std::string("Numpad").append(std::to_string(code - 0x60));
-    if (code >= 0x70 && code <= 0x87)
-        return std::string("F").append(std::to_string(code - 0x70 + 1));
+    if (code >= 0x60 && code <= 0x69) return host::Cat({"Numpad", host::Decimal(code - 0x60u)});
+    if (code >= 0x70 && code <= 0x87) return host::Cat({"F", host::Decimal(code - 0x70u + 1u)});
     for (const NamedKey& key : namedKeys) {
         if (key.code == code) return key.name;
     }
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(code));
-    return hex;
+    return host::Hex(code, 2);
 }
 
 std::string KeyNames(const ActionKeys& keys) {

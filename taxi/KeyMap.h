@@ -65,7 +65,7 @@ class ActionKeys {
 
   private:
     std::array<std::uint8_t, maxKeysPerAction> codes_{};
-    std::size_t count_ = 0;
+    std::uint8_t count_ = 0;
 };
 
 class KeyMap {

@@ -3,7 +3,11 @@
 #include <array>
 #include <optional>
 
+#include "host/Cat.h"
+
 namespace taxi {
+
+using host::Cat;
 
 namespace {
 
@@ -43,7 +47,7 @@ std::string Quoted(std::string_view text) {
 }
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+    return Cat({host::Decimal(static_cast<std::uint32_t>(n)), " ", n == 1 ? one : many});
 }
 
 enum class Section : std::uint8_t { None, Keys, Log, Unknown };
@@ -79,8 +83,8 @@ class Parser {
         if (line.empty() || line.front() == ';' || line.front() == '#') return;
         if (line.front() == '[') {
             if (line.back() != ']') {
-                Problem(number, "not a section heading: " + Quoted(line) +
-                                    "; the lines after it are not used");
+                Problem(number, Cat({"not a section heading: ", Quoted(line),
+                                     "; the lines after it are not used"}));
                 section_ = Section::Unknown;
                 return;
             }
@@ -89,14 +93,15 @@ class Parser {
                        : SameName(name, "Log") ? Section::Log
                                                : Section::Unknown;
             if (section_ == Section::Unknown) {
-                Problem(number, "unknown section " + Quoted(line) + "; its lines are not used");
+                Problem(number,
+                        Cat({"unknown section ", Quoted(line), "; its lines are not used"}));
             }
             return;
         }
         if (section_ == Section::Unknown) return;  // said once, at its heading
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            Problem(number, "not a setting: " + Quoted(line));
+            Problem(number, Cat({"not a setting: ", Quoted(line)}));
             return;
         }
         const std::string_view name = Trim(line.substr(0, equals));
@@ -108,7 +113,7 @@ class Parser {
         }
         switch (section_) {
             case Section::None:
-                Problem(number, Quoted(name) + " comes before any section ([Keys] or [Log])");
+                Problem(number, Cat({Quoted(name), " comes before any section ([Keys] or [Log])"}));
                 return;
             case Section::Unknown:
                 return;
@@ -127,23 +132,25 @@ class Parser {
             firstLine = number;
             return true;
         }
-        Problem(number, std::string(name) + " is set again (first on line " +
-                            std::to_string(firstLine) + "); line " + std::to_string(firstLine) +
-                            " counts");
+        const std::string first = host::Decimal(static_cast<std::uint32_t>(firstLine));
+        Problem(number,
+                Cat({name, " is set again (first on line ", first, "); line ", first, " counts"}));
         return false;
     }
 
     void KeySetting(std::size_t number, std::string_view name, std::string_view value) {
         const std::optional<Action> action = ActionNamed(name);
         if (!action) {
-            Problem(number, "unknown setting " + Quoted(name) + " in [Keys]");
+            Problem(number, Cat({"unknown setting ", Quoted(name), " in [Keys]"}));
             return;
         }
         const char* actionName = ToString(*action);
         if (!FirstTime(number, keyLines_[static_cast<std::size_t>(*action)], actionName)) return;
-        const std::string keeps =
-            "; " + std::string(actionName) + " keeps " + KeyNames(settings_.keys[*action]);
-        const std::string entry = std::string(actionName) + " = " + Quoted(value);
+        // The entry with its value, why it is no good, and what its action keeps instead.
+        const auto bad = [&](std::string_view why, std::string_view what = {}) {
+            Problem(number, Cat({actionName, " = ", Quoted(value), ": ", why, what, "; ",
+                                 actionName, " keeps ", KeyNames(settings_.keys[*action])}));
+        };
 
         ActionKeys keys;
         bool none = false;
@@ -164,23 +171,24 @@ class Parser {
             }
             const std::optional<std::uint8_t> code = KeyCodeNamed(token);
             if (!code) {
-                Problem(number, entry + ": no key is called " + Quoted(token) + keeps);
+                bad("no key is called ", Quoted(token));
                 return;
             }
             // The same key twice does no harm: it is tested once.
             if (keys.Contains(*code)) continue;
             if (!keys.Add(*code)) {
-                Problem(number, entry + ": more than " + std::to_string(maxKeysPerAction) +
-                                    " keys" + keeps);
+                static_assert(maxKeysPerAction == 4, "the problem names the limit");
+                bad("more than 4 keys");
                 return;
             }
         }
         if (tokens == 0) {
-            Problem(number, std::string(actionName) + " is empty (None for no key)" + keeps);
+            Problem(number, Cat({actionName, " is empty (None for no key); ", actionName, " keeps ",
+                                 KeyNames(settings_.keys[*action])}));
             return;
         }
         if (none && tokens > 1) {
-            Problem(number, entry + ": None goes alone" + keeps);
+            bad("None goes alone");
             return;
         }
         settings_.keys[*action] = keys;
@@ -188,7 +196,7 @@ class Parser {
 
     void LogSetting(std::size_t number, std::string_view name, std::string_view value) {
         if (!SameName(name, "Enabled")) {
-            Problem(number, "unknown setting " + Quoted(name) + " in [Log]");
+            Problem(number, Cat({"unknown setting ", Quoted(name), " in [Log]"}));
             return;
         }
         if (!FirstTime(number, enabledLine_, "Enabled")) return;
@@ -204,7 +212,8 @@ class Parser {
                 return;
             }
         }
-        Problem(number, "Enabled = " + Quoted(value) + ": neither yes nor no; the log stays on");
+        Problem(number,
+                Cat({"Enabled = ", Quoted(value), ": neither yes nor no; the log stays on"}));
     }
 
     // Both keep the key, but only one of them gets it in a frame where both could act.
@@ -214,9 +223,9 @@ class Parser {
             for (std::size_t b = a + 1; b < actionCount; ++b) {
                 for (std::uint8_t code : settings_.keys[allActions[a]]) {
                     if (!settings_.keys[allActions[b]].Contains(code)) continue;
-                    Problem(0, KeyName(code) + " is set for both " + ToString(allActions[a]) +
-                                   " and " + ToString(allActions[b]) + "; in the cab " +
-                                   ToString(allActions[a]) + " goes first");
+                    Problem(0, Cat({KeyName(code), " is set for both ", ToString(allActions[a]),
+                                    " and ", ToString(allActions[b]), "; in the cab ",
+                                    ToString(allActions[a]), " goes first"}));
                 }
             }
         }
@@ -234,45 +243,44 @@ Settings ParseSettings(std::string_view text) {
     return Parser().Parse(text);
 }
 
-std::vector<std::string> SettingsReport(std::string_view fileName, SettingsFile file,
+std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file,
                                         const Settings& settings) {
-    const std::string name(fileName);
     std::vector<std::string> lines;
     switch (file) {
         case SettingsFile::Missing:
-            lines.push_back("settings: no " + name + ", default keys");
+            lines.push_back(Cat({"settings: no ", name, ", default keys"}));
             break;
         case SettingsFile::TooLarge:
-            lines.push_back("settings: " + name + " is larger than " +
-                            std::to_string(settingsSizeLimit) + " bytes; not read, default keys");
+            lines.push_back(Cat({"settings: ", name, " is larger than ",
+                                 host::Decimal(static_cast<std::uint32_t>(settingsSizeLimit)),
+                                 " bytes; not read, default keys"}));
             break;
         case SettingsFile::Unreadable:
-            lines.push_back("settings: " + name + " cannot be read; default keys");
+            lines.push_back(Cat({"settings: ", name, " cannot be read; default keys"}));
             break;
         case SettingsFile::Read:
-            lines.push_back("settings: " + name + " read, " +
-                            (settings.problemCount == 0
-                                 ? std::string("no problems")
-                                 : Plural(settings.problemCount, "problem", "problems")));
+            lines.push_back(Cat({"settings: ", name, " read, ",
+                                 settings.problemCount == 0
+                                     ? std::string("no problems")
+                                     : Plural(settings.problemCount, "problem", "problems")}));
             for (const SettingsProblem& problem : settings.problems) {
-                lines.push_back("settings: " + name +
-                                (problem.line == 0
-                                     ? std::string(": ")
-                                     : " line " + std::to_string(problem.line) + ": ") +
-                                problem.text);
+                lines.push_back(problem.line == 0
+                                    ? Cat({"settings: ", name, ": ", problem.text})
+                                    : Cat({"settings: ", name, " line ",
+                                           host::Decimal(static_cast<std::uint32_t>(problem.line)),
+                                           ": ", problem.text}));
             }
             if (settings.problemCount > settings.problems.size()) {
-                lines.push_back("settings: " + name + ": " +
-                                Plural(settings.problemCount - settings.problems.size(),
-                                       "more problem", "more problems") +
-                                " not listed");
+                lines.push_back(Cat({"settings: ", name, ": ",
+                                     Plural(settings.problemCount - settings.problems.size(),
+                                            "more problem", "more problems"),
+                                     " not listed"}));
             }
             break;
     }
     std::string keys = "keys:";
     for (Action action : allActions) {
-        if (action != Action::Hail) keys += ';';
-        keys.append(" ")
+        keys.append(action == Action::Hail ? " " : "; ")
             .append(ToString(action))
             .append(" = ")
             .append(KeyNames(settings.keys[action]));

@@ -52,7 +52,7 @@ enum class SettingsFile : std::uint8_t {
 
 // The load report's lines about the settings: what became of the file, its problems, and
 // the keys in force.
-std::vector<std::string> SettingsReport(std::string_view fileName, SettingsFile file,
+std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file,
                                         const Settings& settings);
 
 }  // namespace taxi

@@ -84,13 +84,6 @@ bool TaxiManager::KeyDown(int virtualKey) {
     return (static_cast<std::uint16_t>(host_.KeyState(virtualKey)) & 0x8000u) != 0;
 }
 
-bool TaxiManager::KeyDown(Action action) {
-    for (std::uint8_t code : keys_[action]) {
-        if (KeyDown(code)) return true;
-    }
-    return false;
-}
-
 bool TaxiManager::PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame) {
     const host::HostAddress pad = host_.HostPad(0);
     return host_.Read(pad, host::Field<std::uint16_t>{thisFrame}) != 0 &&

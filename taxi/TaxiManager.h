@@ -68,8 +68,14 @@ class TaxiManager {
 
     // --- Input.
     bool KeyDown(int virtualKey);
-    // Any of the action's keys, tested in the map's order up to the first one down.
-    bool KeyDown(Action action);
+    // Any of the action's keys, tested in the map's order up to the first one down. Inline:
+    // every frame tests several actions.
+    bool KeyDown(Action action) {
+        for (std::uint8_t code : keys_[action]) {
+            if (KeyDown(code)) return true;
+        }
+        return false;
+    }
     bool PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame);
     bool PadHeld(std::uint32_t thisFrame);
     bool InputDue(std::int32_t thresholdMs);

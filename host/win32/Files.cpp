@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include "host/Cat.h"
 
 // The linker's symbol at the start of this module's own image.
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -88,11 +88,9 @@ std::string Utf8(const std::wstring& text) {
 std::string LocalTimeText() {
     SYSTEMTIME time{};
     GetLocalTime(&time);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", unsigned{time.wYear},
-                  unsigned{time.wMonth}, unsigned{time.wDay}, unsigned{time.wHour},
-                  unsigned{time.wMinute}, unsigned{time.wSecond});
-    return text;
+    return Cat({Decimal(time.wYear, 4), "-", Decimal(time.wMonth, 2), "-", Decimal(time.wDay, 2),
+                " ", Decimal(time.wHour, 2), ":", Decimal(time.wMinute, 2), ":",
+                Decimal(time.wSecond, 2)});
 }
 
 SmallFile ReadSmallFile(const std::wstring& path, std::size_t limit) {
