@@ -210,19 +210,29 @@ E2E_CASE(report_site_not_a_call_100, fullImage) {
 E2E_CASE(settings_keys_100, fullImage) {
     run.UseOwnFolder();
     run.WriteBeside("TaxiService.ini",
-                    "; my keys\r\n[Keys]\r\nHail = F, 0x4A\r\nSkip = Numpad5\r\n");
+                    "; my keys\r\n[Keys]\r\nHail = F, 0x4A\r\nMenu = Q\r\nSkip = Numpad5\r\n");
     std::uint32_t clock = 1000;
     LoadIntoStreet(run, clock);
     CheckReport(run,
                 {"found: build 100, module base 0x00400000", attached,
                  "settings: TaxiService.ini read, no problems",
-                 "keys: Hail = F, J; Menu = Up, W; CursorLeft = Left, A; CursorRight = Right, D; "
+                 "keys: Hail = F, J; Menu = Q; CursorLeft = Left, A; CursorRight = Right, D; "
                  "Confirm = Down, S; Skip = Numpad5; Hold = Space; RideKey1 = 1, Numpad1; "
                  "RideKey2 = 2, Numpad2"},
                 "the report names the keys in force");
     run.Check(!HailsWith(run, clock += 1000, 'E'), "E no longer hails");
     run.Check(HailsWith(run, clock += 1000, 'F'), "F hails");
     run.Check(HailsWith(run, clock += 1000, 'J'), "0x4A, J, hails");
+
+    // In the cab: the menu opens on Q, and no longer on Up.
+    Poke<std::int32_t>(run.host.player + at::pedState, 44);
+    FrameAt(run, clock += 1000, vk::menu);
+    CheckSeen(run, {}, "Up opens no menu");
+    FrameAt(run, clock += 1000, 'Q');
+    const std::vector<std::string> seen = Seen(run);
+    run.Check(!seen.empty() && seen.front() == "HostPlaySound(audio, 160, 0)" &&
+                  seen.back().rfind("HostPrintText(", 0) == 0,
+              "Q opens the menu: its sound, then the destination label");
     run.UnloadPlugin();
 }
 
