@@ -90,6 +90,7 @@ AttachStatus Attachment::CheckSites() {
         }
         if (!DecodeCall(SiteAddress(i), bytes)) {
             failedSite_ = SiteAddress(i);
+            failedSiteBytes_ = bytes;
             return AttachStatus::SiteNotACall;
         }
     }
@@ -113,6 +114,7 @@ bool Attachment::PatchSite(std::size_t siteIndex) {
     }
     const std::optional<HostAddress> target = DecodeCall(address, site.original);
     if (!target) {
+        failedSiteBytes_ = site.original;
         Fail(AttachStatus::SiteNotACall, address);
         return false;
     }

@@ -107,6 +107,8 @@ class Attachment final : public EventSeam {
     AttachStatus Status() const { return status_; }
     // The run-time address of the site that stopped the attachment, 0 when none did.
     HostAddress FailedSite() const { return failedSite_; }
+    // The bytes found at that site when it was refused for holding no call; zeros otherwise.
+    const CallBytes& FailedSiteBytes() const { return failedSiteBytes_; }
     bool IsAttached(HostEvent event) const { return attached_[Index(event)]; }
     std::size_t HandlerCount(HostEvent event) const { return handlers_[Index(event)].size(); }
     SiteState State(std::size_t siteIndex) const { return sites_[siteIndex].state; }
@@ -136,6 +138,7 @@ class Attachment final : public EventSeam {
     CallHostFunction callHost_;
     AttachStatus status_ = AttachStatus::NotYetAttached;
     HostAddress failedSite_ = none;
+    CallBytes failedSiteBytes_{};
     std::array<bool, hostEventCount> attached_{};
     std::array<std::vector<Handler>, hostEventCount> handlers_;
     std::array<Site, callSiteCount> sites_{};

@@ -1,18 +1,20 @@
 // Library entry of the taxi service. Everything the service does at load happens in the
 // static construction below, in the order written, under the loader lock of the host's ASI
-// loader: it reads and patches memory and nothing else (no library loaded, no thread, no
-// wait). Unloading destroys the same objects in the reverse order, which puts the host's
-// call sites back before anything they lead to is gone, and gives up the process's one-copy
-// marker last.
+// loader: it reads and patches memory, reads and writes its own two small files beside the
+// .asi, and nothing else (no library loaded, no thread, no wait). Unloading destroys the same
+// objects in the reverse order, which puts the host's call sites back before anything they
+// lead to is gone, and gives up the process's one-copy marker last.
 
 #include <windows.h>
 
 #include "host/Attach.h"
 #include "host/Binding.h"
 #include "host/win32/Dispatchers.h"
+#include "host/win32/Files.h"
 #include "host/win32/Memory.h"
 #include "host/win32/OneCopy.h"
 #include "host/win32/ProcessHost.h"
+#include "plugin/Startup.h"
 #include "taxi/Catalogue.h"
 #include "taxi/TaxiManager.h"
 #include "taxi/TaxiState.h"
@@ -25,6 +27,9 @@ namespace {
 //    of an unknown executable, on which nothing is patched and nothing called.
 const host::win32::ProcessClaim claim;
 constexpr host::HostIdentity notServing{host::HostVersion::Unknown, host::none};
+
+// The settings beside the .asi, read once; without them, the default keys.
+const plugin::StartupSettings settings = plugin::ReadSettings();
 
 // 1. The binding: the build we run in is detected once, the module base read, every host
 //    address rebased for that build.
@@ -45,9 +50,24 @@ host::Attachment attachment(code, bindings.Version(), bindings.ModuleBase(),
 // Destroyed before the attachment: it restores the sites, then the dispatchers let go.
 const host::win32::DispatcherConnection dispatchers(attachment);
 taxi::TaxiState state;
-taxi::TaxiManager manager(processHost, state, attachment);
+taxi::TaxiManager manager(processHost, state, attachment, settings.settings.keys);
 
 // 4. The fixed texts and the two texts' colours are constants of taxi/Texts.h.
+
+// 5. The load report beside the .asi: what was found and attached, or what kept the service
+//    out: another copy that serves, or a main module whose header cannot be trusted.
+host::LoadFacts ReportFacts() {
+    if (!claim.Serving()) {
+        const wchar_t* other = host::win32::ThisCopy().servingPath;
+        return plugin::RefusedStartFacts(host::LoadOutcome::AnotherCopy, host::none,
+                                         host::win32::Utf8(other != nullptr ? other : L""));
+    }
+    if (identity.version == host::HostVersion::Unknown && !image.HeaderTrusted()) {
+        return plugin::RefusedStartFacts(host::LoadOutcome::UnreadableHeader, image.ModuleBase());
+    }
+    return plugin::StartFacts(identity, attachment);
+}
+const bool reportWritten = plugin::WriteLoadReport(settings, ReportFacts());
 
 }  // namespace
 

@@ -23,7 +23,7 @@ bool IsCabDriverModel(std::uint16_t model) {
 }  // namespace
 
 void TaxiManager::HailTaxi() {
-    if (!(KeyDown(key::hail) ||
+    if (!(KeyDown(Action::Hail) ||
           PadPressed(host::pad::hail, host::pad::Previous(host::pad::hail)))) {
         return;
     }

@@ -47,8 +47,7 @@ void TaxiManager::ProcessRiding() {
 
 void TaxiManager::MenuActions() {
     TimedText& label = state_.destinationLabel;
-    if ((KeyDown(key::menuUp) || KeyDown(key::menuW) ||
-         PadPressed(pad::menu, pad::Previous(pad::menu))) &&
+    if ((KeyDown(Action::Menu) || PadPressed(pad::menu, pad::Previous(pad::menu))) &&
         InputDue(gate::menu)) {
         StampInput();
         // The menu opens on the trip's destination, not on the cursor.
@@ -60,16 +59,13 @@ void TaxiManager::MenuActions() {
     }
     if (!label.visible) return;
 
-    if ((KeyDown(key::left) || KeyDown(key::leftA) || PadHeld(pad::cursorLeft)) &&
-        InputDue(gate::cursor)) {
+    if ((KeyDown(Action::CursorLeft) || PadHeld(pad::cursorLeft)) && InputDue(gate::cursor)) {
         StepCursor(PreviousDestinationIndex);
     }
-    if ((KeyDown(key::right) || KeyDown(key::rightD) || PadHeld(pad::cursorRight)) &&
-        InputDue(gate::cursor)) {
+    if ((KeyDown(Action::CursorRight) || PadHeld(pad::cursorRight)) && InputDue(gate::cursor)) {
         StepCursor(NextDestinationIndex);
     }
-    if ((KeyDown(key::confirmDown) || KeyDown(key::confirmS) ||
-         PadPressed(pad::confirm, pad::Previous(pad::confirm))) &&
+    if ((KeyDown(Action::Confirm) || PadPressed(pad::confirm, pad::Previous(pad::confirm))) &&
         InputDue(gate::confirm)) {
         StampInput();
         ConfirmDestination();

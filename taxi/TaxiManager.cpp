@@ -8,8 +8,9 @@ using host::Handler;
 using host::HostEvent;
 namespace ped = host::ped;
 
-TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events)
-    : host_(host), state_(state) {
+TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
+                         const KeyMap& keys)
+    : host_(host), state_(state), keys_(keys) {
     events.Subscribe(HostEvent::PedCache, Handler::Closure([this] { RefreshPlayerPed(); }));
     events.Subscribe(HostEvent::Reset, Handler::Closure([this] { ResetState(); }));
     events.Subscribe(HostEvent::Draw, Handler::Closure([this] { DrawTexts(); }));

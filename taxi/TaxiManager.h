@@ -7,11 +7,13 @@
 #include "host/Events.h"
 #include "host/Host.h"
 #include "taxi/Catalogue.h"
+#include "taxi/KeyMap.h"
 #include "taxi/TaxiState.h"
 
 namespace taxi {
 
-// Virtual-key codes and gate thresholds of the input map.
+// Virtual-key codes and gate thresholds of the input map; the codes are the default keys
+// (DefaultKeyMap), which settings may replace.
 namespace key {
 inline constexpr int hail = 0x45;  // E
 inline constexpr int menuUp = 0x26;
@@ -51,8 +53,10 @@ inline constexpr std::int32_t leavingB = 54;
 
 class TaxiManager {
   public:
-    // Subscribes the four handlers, in the order ped-cache, reset, draw, process.
-    TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events);
+    // Subscribes the four handlers, in the order ped-cache, reset, draw, process. The keys
+    // are read from the map given, which is copied.
+    TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
+                const KeyMap& keys = DefaultKeyMap());
     TaxiManager(const TaxiManager&) = delete;
     TaxiManager& operator=(const TaxiManager&) = delete;
 
@@ -64,6 +68,14 @@ class TaxiManager {
 
     // --- Input.
     bool KeyDown(int virtualKey);
+    // Any of the action's keys, tested in the map's order up to the first one down. Inline:
+    // every frame tests several actions.
+    bool KeyDown(Action action) {
+        for (std::uint8_t code : keys_[action]) {
+            if (KeyDown(code)) return true;
+        }
+        return false;
+    }
     bool PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame);
     bool PadHeld(std::uint32_t thisFrame);
     bool InputDue(std::int32_t thresholdMs);
@@ -111,6 +123,7 @@ class TaxiManager {
 
     host::Host& host_;
     TaxiState& state_;
+    const KeyMap keys_;
 };
 
 }  // namespace taxi

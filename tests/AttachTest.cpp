@@ -231,6 +231,9 @@ TEST(Attach, ASiteWithoutACallStopsEveryPatch) {
 
             EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotACall);
             EXPECT_EQ(rig.attachment.FailedSite(), site);
+            EXPECT_THAT(rig.attachment.FailedSiteBytes(),
+                        ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00))
+                << "what the load report names";
             EXPECT_THAT(rig.code.Writes(), IsEmpty());
             EXPECT_THAT(rig.code.Peek(site, 5), ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00));
         }

@@ -94,6 +94,11 @@ bool ProcessImage::InImage(HostAddress address, std::uint32_t size) {
     return ModuleMemory(base, address, size, true);
 }
 
+bool ProcessImage::HeaderTrusted() {
+    const HostAddress base = ModuleBase();
+    return base != none && CheckedImageSize(base).has_value();
+}
+
 std::optional<std::uint32_t> ProcessImage::Read32(HostAddress address) {
     const ProtectionGuard guard(address, 4);
     if (!guard.Changed()) return std::nullopt;

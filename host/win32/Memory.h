@@ -43,6 +43,9 @@ class ProcessImage final : public ImageMemory {
     bool InImage(HostAddress address, std::uint32_t size) override;
     // Under a protection change; none, and nothing read, when the change fails.
     std::optional<std::uint32_t> Read32(HostAddress address) override;
+    // Whether the main module's header holds together as the checks above want it; a
+    // detection that found no build tells the load report why with this.
+    bool HeaderTrusted();
 };
 
 class ProcessCode final : public CodeMemory {

@@ -9,6 +9,7 @@
 // in the Cases*.cpp files as its own test.
 
 #include <cstdint>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -78,6 +79,25 @@ class Run {
     std::uint32_t PluginBegin() const;
     std::uint32_t PluginEnd() const;
 
+    // Copies the plug-in under the file name given into a folder of the case's own,
+    // cases/<case>/ beside the emulator, emptied first, so that its settings file and load
+    // report lie beside it; LoadPlugin loads that copy from then on. A case that passes
+    // leaves no folder behind.
+    void UseOwnFolder(const std::string& pluginFileName = "TaxiService.asi",
+                      std::source_location where = std::source_location::current());
+    // Where the plug-in that LoadPlugin loads lies, as Windows names it.
+    const std::string& PluginPath() const { return pluginPath_; }
+    // A file beside that copy: written as the bytes given; read as its lines, without their
+    // line ends, none when there is no such file.
+    void WriteBeside(const std::string& fileName, const std::string& bytes,
+                     std::source_location where = std::source_location::current());
+    std::optional<std::vector<std::string>> LinesBeside(const std::string& fileName) const;
+    bool RemoveBeside(const std::string& fileName);
+    // A folder where a file beside the copy would be, so that it cannot be written or read.
+    void FolderBeside(const std::string& fileName,
+                      std::source_location where = std::source_location::current());
+    void RemoveOwnFolder();
+
     // Executes one site as the host does and checks that the host code after it gets what
     // the host's own function returned, and that this function ran exactly once.
     std::uint32_t CallSite(std::size_t site,
@@ -105,6 +125,7 @@ class Run {
   private:
     std::string name_;
     std::string pluginPath_;
+    std::string ownFolder_;  // empty until UseOwnFolder
     std::vector<std::string> arguments_;
     void* plugin_ = nullptr;
     std::vector<std::string> copies_;

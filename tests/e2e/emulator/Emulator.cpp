@@ -10,11 +10,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <utility>
 
 #include "Case.h"
 #include "LoaderWatch.h"
+
+// The linker's symbol at the start of the emulator's own image.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace e2e {
 
@@ -333,6 +338,63 @@ std::uint32_t Run::PluginEnd() const {
     return base + nt->OptionalHeader.SizeOfImage;
 }
 
+void Run::UseOwnFolder(const std::string& pluginFileName, std::source_location where) {
+    Require(plugin_ == nullptr, "the plug-in is loaded while its folder changes", where);
+    char emulator[MAX_PATH]{};
+    GetModuleFileNameA(reinterpret_cast<HMODULE>(&__ImageBase), emulator, sizeof emulator);
+    const std::filesystem::path folder =
+        std::filesystem::path(emulator).parent_path() / "cases" / name_;
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    std::filesystem::create_directories(folder, error);
+    Require(!error, "create " + folder.string() + ": " + error.message(), where);
+    const std::filesystem::path copy = folder / pluginFileName;
+    std::filesystem::copy_file(pluginPath_, copy, error);
+    Require(!error, "copy " + pluginPath_ + " to " + copy.string() + ": " + error.message(), where);
+    ownFolder_ = folder.string();
+    pluginPath_ = copy.string();
+}
+
+void Run::WriteBeside(const std::string& fileName, const std::string& bytes,
+                      std::source_location where) {
+    Require(!ownFolder_.empty(), "WriteBeside before UseOwnFolder", where);
+    std::ofstream file(std::filesystem::path(ownFolder_) / fileName, std::ios::binary);
+    file << bytes;
+    Require(static_cast<bool>(file), "write " + fileName + " beside the plug-in", where);
+}
+
+std::optional<std::vector<std::string>> Run::LinesBeside(const std::string& fileName) const {
+    if (ownFolder_.empty()) return std::nullopt;
+    std::ifstream file(std::filesystem::path(ownFolder_) / fileName, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool Run::RemoveBeside(const std::string& fileName) {
+    if (ownFolder_.empty()) return false;
+    std::error_code error;
+    return std::filesystem::remove(std::filesystem::path(ownFolder_) / fileName, error);
+}
+
+void Run::FolderBeside(const std::string& fileName, std::source_location where) {
+    Require(!ownFolder_.empty(), "FolderBeside before UseOwnFolder", where);
+    std::error_code error;
+    std::filesystem::create_directory(std::filesystem::path(ownFolder_) / fileName, error);
+    Require(!error, "create the folder " + fileName + ": " + error.message(), where);
+}
+
+void Run::RemoveOwnFolder() {
+    if (ownFolder_.empty() || plugin_ != nullptr) return;
+    std::error_code error;
+    std::filesystem::remove_all(ownFolder_, error);
+}
+
 void Run::Say(const std::string& text) {
     Line(text);
 }
@@ -446,6 +508,8 @@ extern "C" __declspec(dllexport) int __cdecl EmulatorMain(const char* commandLin
              ")");
         return 1;
     }
+    // A failed case keeps its folder, to be looked at.
+    run.RemoveOwnFolder();
     Line("PASS " + run.Name() + " (" + std::to_string(run.Checks()) + " checks)");
     return 0;
 }

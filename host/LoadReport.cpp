@@ -1,0 +1,129 @@
+#include "host/LoadReport.h"
+
+#include "host/Cat.h"
+
+#ifndef TAXI_VERSION
+#error "TAXI_VERSION must carry the VERSION file's version"
+#endif
+
+namespace host {
+
+const char* PluginVersion() {
+    return TAXI_VERSION;
+}
+
+const char* ToString(LoadOutcome outcome) {
+    switch (outcome) {
+        case LoadOutcome::Attached:
+            return "attached";
+        case LoadOutcome::NotTheGame:
+            return "not the game";
+        case LoadOutcome::AnotherCopy:
+            return "another copy already running";
+        case LoadOutcome::UnreadableHeader:
+            return "unreadable header";
+        case LoadOutcome::SiteUnreadable:
+            return "call site unreadable";
+        case LoadOutcome::SiteNotACall:
+            return "call site holds no call";
+        case LoadOutcome::SiteNotWritable:
+            return "call site not writable";
+        case LoadOutcome::NotAttached:
+            return "not attached";
+    }
+    return "unknown";
+}
+
+LoadOutcome OutcomeOf(AttachStatus status) {
+    switch (status) {
+        case AttachStatus::Attached:
+            return LoadOutcome::Attached;
+        case AttachStatus::UnknownBuild:
+            return LoadOutcome::NotTheGame;
+        case AttachStatus::SiteUnreadable:
+            return LoadOutcome::SiteUnreadable;
+        case AttachStatus::SiteNotACall:
+            return LoadOutcome::SiteNotACall;
+        case AttachStatus::SiteNotWritable:
+            return LoadOutcome::SiteNotWritable;
+        case AttachStatus::NotYetAttached:
+            break;
+    }
+    return LoadOutcome::NotAttached;
+}
+
+LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment) {
+    LoadFacts facts;
+    facts.outcome = OutcomeOf(attachment.Status());
+    facts.build = identity.version;
+    facts.moduleBase = identity.moduleBase;
+    facts.site = attachment.FailedSite();
+    facts.siteByte = attachment.FailedSiteBytes()[0];
+    return facts;
+}
+
+std::vector<std::string> LoadReportLines(const LoadFacts& facts,
+                                         const std::vector<std::string>& extra) {
+    std::vector<std::string> lines;
+    lines.push_back(facts.startedAt.empty()
+                        ? Cat({"Taxi Service ", PluginVersion()})
+                        : Cat({"Taxi Service ", PluginVersion(), ", started ", facts.startedAt}));
+    lines.push_back(Cat({"plug-in: ", facts.pluginPath}));
+    lines.push_back(Cat({"program: ", facts.programPath}));
+
+    const std::string base = Hex(facts.moduleBase, 8);
+    const std::string build = Decimal(static_cast<std::uint32_t>(facts.build));
+    switch (facts.outcome) {
+        case LoadOutcome::AnotherCopy:
+            lines.push_back(Cat({"found: another copy already running: ", facts.otherCopyPath}));
+            break;
+        case LoadOutcome::UnreadableHeader:
+            lines.push_back(Cat({"found: the program's header is unreadable, module base ", base}));
+            break;
+        case LoadOutcome::NotTheGame:
+            lines.push_back(Cat({"found: not the game (no known build), module base ", base}));
+            break;
+        default:
+            lines.push_back(Cat({"found: build ", build, ", module base ", base}));
+            break;
+    }
+
+    const std::string site = Hex(facts.site, 8);
+    switch (facts.outcome) {
+        case LoadOutcome::Attached:
+            lines.push_back(Cat({"attached: ", Decimal(callSiteCount), " call sites of ",
+                                 Decimal(hostEventCount), " events; the service runs"}));
+            break;
+        case LoadOutcome::SiteUnreadable:
+            lines.push_back(
+                Cat({"inactive: the call site at ", site, " cannot be read; nothing attached"}));
+            break;
+        case LoadOutcome::SiteNotACall:
+            lines.push_back(
+                Cat({"inactive: the call site at ", site, " holds ", Hex(facts.siteByte, 2),
+                     ", not a call (", Hex(callOpcode, 2), "); nothing attached"}));
+            break;
+        case LoadOutcome::SiteNotWritable:
+            lines.push_back(
+                Cat({"inactive: the call site at ", site, " cannot be written; nothing attached"}));
+            break;
+        case LoadOutcome::AnotherCopy:
+            lines.push_back("inactive: this copy stays out of the way; nothing attached");
+            break;
+        case LoadOutcome::NotTheGame:
+        case LoadOutcome::UnreadableHeader:
+        case LoadOutcome::NotAttached:
+            lines.push_back("inactive: nothing attached");
+            break;
+    }
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    return lines;
+}
+
+std::string LoadReportText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text.append(line).append("\r\n");
+    return text;
+}
+
+}  // namespace host

@@ -1,0 +1,61 @@
+#pragma once
+// The load report: a few lines, written beside the plug-in at each start of the game, that
+// tell a player what the plug-in found and whether it runs. Formatted here from plain facts,
+// so that every outcome's lines can be checked natively; the win32 layer writes the file.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Attach.h"
+#include "host/Binding.h"
+#include "host/HostTypes.h"
+
+namespace host {
+
+// The plug-in's own version, from the VERSION file.
+const char* PluginVersion();
+
+// Why the plug-in runs or stays inactive; exactly one per start.
+enum class LoadOutcome : std::uint8_t {
+    Attached,           // the running build's call sites are ours: the service runs
+    NotTheGame,         // no recognised build: another program, or an unknown executable
+    AnotherCopy,        // a copy of the plug-in loaded earlier serves this process
+    UnreadableHeader,   // the main module's header cannot be trusted
+    SiteUnreadable,     // a call site's bytes could not be read
+    SiteNotACall,       // a call site holds something other than a call
+    SiteNotWritable,    // a call site could not be written; what was patched is put back
+    NotAttached,        // the service subscribed to nothing
+};
+const char* ToString(LoadOutcome outcome);
+
+// What the attachment's status means for the report.
+LoadOutcome OutcomeOf(AttachStatus status);
+
+struct LoadFacts {
+    std::string pluginPath;   // this copy of the plug-in
+    std::string programPath;  // the executable it was loaded into
+    std::string startedAt;    // local time, "2026-12-18 18:40:12"
+    LoadOutcome outcome = LoadOutcome::NotAttached;
+    HostVersion build = HostVersion::Unknown;
+    HostAddress moduleBase = none;
+    // SiteUnreadable, SiteNotACall, SiteNotWritable: the run-time address of the site.
+    HostAddress site = none;
+    // SiteNotACall: the first byte found there.
+    std::uint8_t siteByte = 0;
+    // AnotherCopy: where the serving copy was loaded from.
+    std::string otherCopyPath;
+};
+
+// The facts the attachment knows; the paths and the time are the caller's.
+LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment);
+
+// The report's lines: the version, what was found, what was attached, then the extra lines
+// (the settings) as they are.
+std::vector<std::string> LoadReportLines(const LoadFacts& facts,
+                                         const std::vector<std::string>& extra);
+// The lines as the file holds them: CRLF after each, so Notepad shows them as lines.
+std::string LoadReportText(const std::vector<std::string>& lines);
+
+}  // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+// The plug-in's own small files beside the .asi, with kernel32 only: all of this runs in
+// the DLL's attach, under the loader lock, where no library may be loaded and nothing may
+// wait. Nothing here fails loudly: a file that cannot be read or written is an outcome.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace host::win32 {
+
+// This copy of the plug-in, found through the linker's __ImageBase: no module is looked up by
+// name. Empty when Windows does not tell.
+std::wstring OwnModulePath();
+// The executable of the process.
+std::wstring ProgramPath();
+
+// The path with the file name's extension replaced, or added when it has none:
+// C:\Games\TaxiService.asi with L".log" is C:\Games\TaxiService.log.
+std::wstring WithExtension(const std::wstring& path, std::wstring_view extension);
+// What follows the last path separator.
+std::wstring FileNameOf(const std::wstring& path);
+
+std::string Utf8(const std::wstring& text);
+// The local time as "2026-12-18 18:40:12".
+std::string LocalTimeText();
+
+enum class FileRead : unsigned char { Missing, Read, TooLarge, Unreadable };
+struct SmallFile {
+    FileRead result = FileRead::Missing;
+    std::string bytes;  // what was read, only when result is Read
+};
+// Reads a whole file of at most limit bytes. Only a file on disk is read: a device or pipe
+// could block the loading thread.
+SmallFile ReadSmallFile(const std::wstring& path, std::size_t limit);
+
+// Writes the file anew, replacing what it held. False when it cannot be written.
+bool WriteFileAnew(const std::wstring& path, std::string_view bytes);
+
+}  // namespace host::win32

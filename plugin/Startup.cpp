@@ -1,0 +1,68 @@
+#include "plugin/Startup.h"
+
+#include "host/win32/Files.h"
+
+namespace plugin {
+
+namespace {
+
+taxi::SettingsFile SettingsFileOf(host::win32::FileRead read) {
+    switch (read) {
+        case host::win32::FileRead::Missing:
+            return taxi::SettingsFile::Missing;
+        case host::win32::FileRead::Read:
+            return taxi::SettingsFile::Read;
+        case host::win32::FileRead::TooLarge:
+            return taxi::SettingsFile::TooLarge;
+        case host::win32::FileRead::Unreadable:
+            break;
+    }
+    return taxi::SettingsFile::Unreadable;
+}
+
+}  // namespace
+
+StartupSettings ReadSettings() {
+    StartupSettings startup;
+    // Without our own path there is no "beside": a bare ".ini" would be looked up in whatever
+    // folder the game runs in.
+    const std::wstring plugin = host::win32::OwnModulePath();
+    if (plugin.empty()) return startup;
+    const host::win32::SmallFile file = host::win32::ReadSmallFile(
+        host::win32::WithExtension(plugin, L".ini"), taxi::settingsSizeLimit);
+    startup.file = SettingsFileOf(file.result);
+    if (file.result == host::win32::FileRead::Read) {
+        startup.settings = taxi::ParseSettings(file.bytes);
+    }
+    return startup;
+}
+
+host::LoadFacts StartFacts(const host::HostIdentity& identity, const host::Attachment& attachment) {
+    return host::FactsOf(identity, attachment);
+}
+
+host::LoadFacts RefusedStartFacts(host::LoadOutcome outcome, host::HostAddress moduleBase,
+                                  const std::string& otherCopyPath) {
+    host::LoadFacts facts;
+    facts.outcome = outcome;
+    facts.moduleBase = moduleBase;
+    facts.otherCopyPath = otherCopyPath;
+    return facts;
+}
+
+bool WriteLoadReport(const StartupSettings& startup, host::LoadFacts facts) {
+    if (!startup.settings.writeLog) return false;
+    const std::wstring plugin = host::win32::OwnModulePath();
+    if (plugin.empty()) return false;
+    facts.pluginPath = host::win32::Utf8(plugin);
+    facts.programPath = host::win32::Utf8(host::win32::ProgramPath());
+    facts.startedAt = host::win32::LocalTimeText();
+    const std::string settingsName =
+        host::win32::Utf8(host::win32::FileNameOf(host::win32::WithExtension(plugin, L".ini")));
+    const std::vector<std::string> lines = host::LoadReportLines(
+        facts, taxi::SettingsReport(settingsName, startup.file, startup.settings));
+    return host::win32::WriteFileAnew(host::win32::WithExtension(plugin, L".log"),
+                                      host::LoadReportText(lines));
+}
+
+}  // namespace plugin

@@ -1,0 +1,96 @@
+#pragma once
+// The keys of each input action, as plain data: virtual-key codes per action, tested in the
+// order listed. The service takes one at construction; without settings it is the defaults,
+// which are the input map's own keys. Pad words are not part of it: they stay fixed.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace taxi {
+
+// In the order the frame tests them.
+enum class Action : std::uint8_t {
+    Hail,
+    Menu,
+    CursorLeft,
+    CursorRight,
+    Confirm,
+    Skip,
+    Hold,
+    RideKey1,
+    RideKey2,
+};
+inline constexpr std::size_t actionCount = 9;
+inline constexpr std::array<Action, actionCount> allActions{
+    Action::Hail, Action::Menu, Action::CursorLeft, Action::CursorRight, Action::Confirm,
+    Action::Skip, Action::Hold, Action::RideKey1,   Action::RideKey2};
+
+// The action's name in the settings file and the load report.
+const char* ToString(Action action);
+std::optional<Action> ActionNamed(std::string_view name);  // any letter case
+
+// Enough for a key of one's own beside the defaults; a fixed size keeps the map plain data.
+inline constexpr std::size_t maxKeysPerAction = 4;
+
+class ActionKeys {
+  public:
+    constexpr ActionKeys() = default;
+    // False when the key is there already or there is no room; the keys stay as they were.
+    constexpr bool Add(std::uint8_t code) {
+        if (Contains(code) || count_ == maxKeysPerAction) return false;
+        codes_[count_++] = code;
+        return true;
+    }
+    constexpr bool Contains(std::uint8_t code) const {
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (codes_[i] == code) return true;
+        }
+        return false;
+    }
+    constexpr std::size_t Count() const { return count_; }
+    constexpr std::uint8_t operator[](std::size_t i) const { return codes_[i]; }
+    constexpr const std::uint8_t* begin() const { return codes_.data(); }
+    constexpr const std::uint8_t* end() const { return codes_.data() + count_; }
+    friend constexpr bool operator==(const ActionKeys& a, const ActionKeys& b) {
+        if (a.count_ != b.count_) return false;
+        for (std::size_t i = 0; i < a.count_; ++i) {
+            if (a.codes_[i] != b.codes_[i]) return false;
+        }
+        return true;
+    }
+
+  private:
+    std::array<std::uint8_t, maxKeysPerAction> codes_{};
+    std::uint8_t count_ = 0;
+};
+
+class KeyMap {
+  public:
+    constexpr const ActionKeys& operator[](Action action) const {
+        return keys_[static_cast<std::size_t>(action)];
+    }
+    constexpr ActionKeys& operator[](Action action) {
+        return keys_[static_cast<std::size_t>(action)];
+    }
+    friend constexpr bool operator==(const KeyMap&, const KeyMap&) = default;
+
+  private:
+    std::array<ActionKeys, actionCount> keys_{};
+};
+
+// The input map's keys.
+KeyMap DefaultKeyMap();
+
+// --- Key names, as the settings file writes them: E, Up, Space, Numpad1, F5, or a code such
+// as 0x45. Any letter case.
+std::optional<std::uint8_t> KeyCodeNamed(std::string_view name);
+// The name the settings file would use, "0x.." for a code without one.
+std::string KeyName(std::uint8_t code);
+// "Up, W"; "None" for no key.
+std::string KeyNames(const ActionKeys& keys);
+
+}  // namespace taxi

@@ -1,0 +1,58 @@
+#pragma once
+// The optional settings file beside the plug-in, from its text to plain data: the keys of
+// each action and whether the load report is written. Reading the file is the caller's
+// business; this only parses what was read, so every bad input can be tried natively.
+//
+//   [Keys]
+//   Hail = E
+//   Menu = Up, W        one or more keys, by name or code (0x57); None for no key
+//   [Log]
+//   Enabled = yes       or no
+//
+// An entry that cannot be used is named among the problems with its value, and its action
+// keeps its default keys.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "taxi/KeyMap.h"
+
+namespace taxi {
+
+// More is not a settings file: the caller reads no further and parses nothing.
+inline constexpr std::size_t settingsSizeLimit = 64 * 1024;
+// The load report names this many problems and counts the rest, so it stays a few lines.
+inline constexpr std::size_t listedProblemLimit = 10;
+
+struct SettingsProblem {
+    std::size_t line;  // 1 for the first line; 0 for the file as a whole
+    std::string text;
+    friend bool operator==(const SettingsProblem&, const SettingsProblem&) = default;
+};
+
+struct Settings {
+    KeyMap keys = DefaultKeyMap();
+    bool writeLog = true;
+    // In file order, the first listedProblemLimit of them; problemCount counts them all.
+    std::vector<SettingsProblem> problems;
+    std::size_t problemCount = 0;
+};
+
+Settings ParseSettings(std::string_view text);
+
+// How the caller fared with the file.
+enum class SettingsFile : std::uint8_t {
+    Missing,     // no file: the defaults, and nothing to say
+    Read,        // parsed
+    TooLarge,    // more than settingsSizeLimit bytes: not read
+    Unreadable,  // there, but could not be read
+};
+
+// The load report's lines about the settings: what became of the file, its problems, and
+// the keys in force.
+std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file,
+                                        const Settings& settings);
+
+}  // namespace taxi

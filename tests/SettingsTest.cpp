@@ -1,0 +1,283 @@
+// The settings file's text: what a player may write, what becomes of a line the plug-in
+// cannot use (named, with its value; the action keeps its default keys), and the file the
+// release ships, which must give today's keys exactly.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "taxi/Settings.h"
+
+#ifndef TAXI_SOURCE_DIR
+#error "TAXI_SOURCE_DIR must name the repository"
+#endif
+
+namespace taxi {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+ActionKeys Keys(std::initializer_list<int> codes) {
+    ActionKeys keys;
+    for (int code : codes) keys.Add(static_cast<std::uint8_t>(code));
+    return keys;
+}
+
+std::vector<std::string> Texts(const Settings& settings) {
+    std::vector<std::string> texts;
+    for (const SettingsProblem& p : settings.problems) {
+        texts.push_back(p.line == 0 ? p.text : "line " + std::to_string(p.line) + ": " + p.text);
+    }
+    return texts;
+}
+
+TEST(Settings, TheShippedFileGivesTodaysKeysAndTheLogWithoutAProblem) {
+    std::ifstream file(std::string(TAXI_SOURCE_DIR) + "/release/TaxiService.ini", std::ios::binary);
+    ASSERT_TRUE(file) << "release/TaxiService.ini";
+    std::stringstream text;
+    text << file.rdbuf();
+    ASSERT_LE(text.str().size(), settingsSizeLimit);
+
+    const Settings settings = ParseSettings(text.str());
+    EXPECT_THAT(Texts(settings), IsEmpty());
+    EXPECT_TRUE(settings.keys == DefaultKeyMap());
+    EXPECT_TRUE(settings.writeLog);
+    // Every action is written out in it, so a player edits a line rather than adds one.
+    for (Action action : allActions) {
+        EXPECT_NE(text.str().find(std::string("\n") + ToString(action) + " = "), std::string::npos)
+            << ToString(action);
+    }
+}
+
+TEST(Settings, NoTextOrOnlyCommentsIsTheDefaults) {
+    for (const char* text :
+         {"", "\n\n", "; a comment\n# another\n[Keys]\n", "\xEF\xBB\xBF", "[keys]\r\n[LOG]\r\n"}) {
+        const Settings settings = ParseSettings(text);
+        EXPECT_TRUE(settings.keys == DefaultKeyMap()) << text;
+        EXPECT_TRUE(settings.writeLog) << text;
+        EXPECT_EQ(settings.problemCount, 0u) << text;
+    }
+}
+
+TEST(Settings, KeysByNameOrCodeOneOrMore) {
+    struct Case {
+        const char* line;
+        Action action;
+        ActionKeys keys;
+    };
+    const Case cases[] = {
+        {"Hail = F", Action::Hail, Keys({0x46})},
+        {"hail=f", Action::Hail, Keys({0x46})},
+        {"  HAIL   =   0x46  ", Action::Hail, Keys({0x46})},
+        {"Menu = Q, Up", Action::Menu, Keys({0x51, 0x26})},
+        {"Menu = Q Up", Action::Menu, Keys({0x51, 0x26})},
+        {"Menu = Q,,Up,", Action::Menu, Keys({0x51, 0x26})},
+        {"Skip = F5 ; was G", Action::Skip, Keys({0x74})},
+        {"Skip = \"F5\"", Action::Skip, Keys({0x74})},
+        {"Hold = Space, Space, 0x20", Action::Hold, Keys({0x20})},
+        {"Confirm = Enter, Numpad5, Down, S", Action::Confirm, Keys({0x0D, 0x65, 0x28, 0x53})},
+        {"RideKey1 = None", Action::RideKey1, ActionKeys{}},
+        {"ridekey2 = none", Action::RideKey2, ActionKeys{}},
+        {"CursorLeft = MouseLeft", Action::CursorLeft, Keys({0x01})},
+        {"Hail = E\r", Action::Hail, Keys({0x45})},
+    };
+    for (const Case& c : cases) {
+        const Settings settings = ParseSettings(std::string("[Keys]\n") + c.line + "\n");
+        EXPECT_THAT(Texts(settings), IsEmpty()) << c.line;
+        KeyMap want = DefaultKeyMap();
+        want[c.action] = c.keys;
+        EXPECT_TRUE(settings.keys == want) << c.line << " gives " << ToString(c.action) << " = "
+                                           << KeyNames(settings.keys[c.action]);
+    }
+}
+
+TEST(Settings, ABadEntryIsNamedWithItsValueAndItsActionKeepsItsDefaults) {
+    struct Case {
+        const char* line;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"Hail =", "line 2: Hail is empty (None for no key); Hail keeps E"},
+        {"Hail = ; nothing", "line 2: Hail is empty (None for no key); Hail keeps E"},
+        {"Hail = \"\"", "line 2: Hail is empty (None for no key); Hail keeps E"},
+        {"Hail = Q!", "line 2: Hail = \"Q!\": no key is called \"Q!\"; Hail keeps E"},
+        {"Menu = Up, Wq", "line 2: Menu = \"Up, Wq\": no key is called \"Wq\"; Menu keeps Up, W"},
+        {"Skip = 0x00", "line 2: Skip = \"0x00\": no key is called \"0x00\"; Skip keeps G"},
+        {"Skip = 71", "line 2: Skip = \"71\": no key is called \"71\"; Skip keeps G"},
+        {"Hold = A, B, C, D, E",
+         "line 2: Hold = \"A, B, C, D, E\": more than 4 keys; Hold keeps Space"},
+        {"RideKey1 = None, 1",
+         "line 2: RideKey1 = \"None, 1\": None goes alone; RideKey1 keeps 1, Numpad1"},
+        {"Hial = F", "line 2: unknown setting \"Hial\" in [Keys]"},
+        {"= F", "line 2: unknown setting \"\" in [Keys]"},
+        {"Hail F", "line 2: not a setting: \"Hail F\""},
+        {"Hail = \x01\xFF", "line 2: Hail = \"??\": no key is called \"??\"; Hail keeps E"},
+        {"Hail = 0123456789012345678901234567890123456789012345",
+         "line 2: Hail = \"0123456789012345678901234567890123456789...\": no key is called "
+         "\"0123456789012345678901234567890123456789...\"; Hail keeps E"},
+    };
+    for (const Case& c : cases) {
+        // A good line after the bad one still counts.
+        const Settings settings =
+            ParseSettings(std::string("[Keys]\n") + c.line + "\nCursorRight = F9\n");
+        EXPECT_THAT(Texts(settings), ElementsAre(c.problem)) << c.line;
+        KeyMap want = DefaultKeyMap();
+        want[Action::CursorRight] = Keys({0x78});
+        EXPECT_TRUE(settings.keys == want) << c.line;
+    }
+}
+
+TEST(Settings, ASettingGivenTwiceCountsWhereItIsFirstGiven) {
+    const Settings settings = ParseSettings(
+        "[Keys]\nHail = F\nSkip = H\nhail = J\n[Log]\nEnabled = no\n[Keys]\nHAIL = K\n"
+        "[Log]\nenabled = yes\n");
+    EXPECT_EQ(settings.keys[Action::Hail], Keys({0x46}));
+    EXPECT_EQ(settings.keys[Action::Skip], Keys({0x48}));
+    EXPECT_FALSE(settings.writeLog);
+    EXPECT_THAT(Texts(settings),
+                ElementsAre("line 4: Hail is set again (first on line 2); line 2 counts",
+                            "line 8: Hail is set again (first on line 2); line 2 counts",
+                            "line 10: Enabled is set again (first on line 6); line 6 counts"));
+}
+
+TEST(Settings, TheLogIsOnUnlessTurnedOff) {
+    struct Case {
+        const char* value;
+        bool writeLog;
+        bool problem;
+    };
+    const Case cases[] = {
+        {"no", false, false}, {"No", false, false}, {"false", false, false}, {"off", false, false},
+        {"0", false, false},  {"yes", true, false}, {"TRUE", true, false},   {"on", true, false},
+        {"1", true, false},   {"nope", true, true}, {"", true, true},        {"no way", true, true},
+    };
+    for (const Case& c : cases) {
+        const Settings settings = ParseSettings(std::string("[Log]\nEnabled = ") + c.value);
+        EXPECT_EQ(settings.writeLog, c.writeLog) << c.value;
+        if (c.problem) {
+            EXPECT_THAT(Texts(settings), ElementsAre("line 2: Enabled = \"" + std::string(c.value) +
+                                                     "\": neither yes nor no; the log stays on"));
+        } else {
+            EXPECT_THAT(Texts(settings), IsEmpty()) << c.value;
+        }
+    }
+    EXPECT_THAT(Texts(ParseSettings("[Log]\nWrite = no\n")),
+                ElementsAre("line 2: unknown setting \"Write\" in [Log]"));
+}
+
+TEST(Settings, LinesOutsideTheKnownSectionsAreNamedAndNotUsed) {
+    const Settings settings = ParseSettings(
+        "Hail = F\n[Other]\nHail = G\nwhatever\n[ keys ]\nSkip = H\n[Keys\nMenu = Q\n");
+    EXPECT_EQ(settings.keys[Action::Hail], Keys({0x45}));
+    EXPECT_EQ(settings.keys[Action::Skip], Keys({0x48}));
+    EXPECT_THAT(
+        Texts(settings),
+        ElementsAre("line 1: \"Hail\" comes before any section ([Keys] or [Log])",
+                    "line 2: unknown section \"[Other]\"; its lines are not used",
+                    "line 7: not a section heading: \"[Keys\"; the lines after it are not used"));
+    EXPECT_EQ(settings.keys[Action::Menu], Keys({0x26, 0x57}));
+}
+
+TEST(Settings, AUtf16FileIsNotUsedAtAll) {
+    const std::string utf16("\xFF\xFE[\0K\0e\0y\0s\0]\0\n\0H\0a\0i\0l\0=\0F\0", 26);
+    const Settings settings = ParseSettings(utf16);
+    EXPECT_TRUE(settings.keys == DefaultKeyMap());
+    EXPECT_THAT(
+        Texts(settings),
+        ElementsAre("the file is UTF-16; nothing in it is used (save it as ANSI or UTF-8)"));
+    // UTF-8 with its byte-order mark is fine.
+    EXPECT_EQ(ParseSettings("\xEF\xBB\xBF[Keys]\nHail = F\n").keys[Action::Hail], Keys({0x46}));
+}
+
+TEST(Settings, AKeySharedByTwoActionsInTheCabIsPointedOut) {
+    const Settings settings = ParseSettings("[Keys]\nHail = G\nConfirm = Up\nHold = G, Numpad1\n");
+    EXPECT_EQ(settings.keys[Action::Confirm], Keys({0x26}));
+    EXPECT_THAT(
+        Texts(settings),
+        ElementsAre("Up is set for both Menu and Confirm; in the cab Menu goes first",
+                    "G is set for both Skip and Hold; in the cab Skip goes first",
+                    "Numpad1 is set for both Hold and RideKey1; in the cab Hold goes first"));
+}
+
+TEST(Settings, AFileFullOfProblemsListsTenAndCountsThemAll) {
+    std::string text = "[Keys]\n";
+    for (int i = 0; i < 5000; ++i) text += "Nonsense" + std::to_string(i) + " = x\n";
+    text += "Hail = F\n";
+    const Settings settings = ParseSettings(text);
+    EXPECT_EQ(settings.problemCount, 5000u);
+    ASSERT_EQ(settings.problems.size(), listedProblemLimit);
+    EXPECT_EQ(Texts(settings).back(), "line 11: unknown setting \"Nonsense9\" in [Keys]");
+    EXPECT_EQ(settings.keys[Action::Hail], Keys({0x46})) << "a good line at the end still counts";
+
+    const std::vector<std::string> report =
+        SettingsReport("TaxiService.ini", SettingsFile::Read, settings);
+    ASSERT_EQ(report.size(), 1 + listedProblemLimit + 1 + 1);
+    EXPECT_EQ(report[0], "settings: TaxiService.ini read, 5000 problems");
+    EXPECT_EQ(report[1],
+              "settings: TaxiService.ini line 2: unknown setting \"Nonsense0\" in [Keys]");
+    EXPECT_EQ(report[11], "settings: TaxiService.ini: 4990 more problems not listed");
+}
+
+// Whatever bytes the file holds: the parser ends, every action has at most four real keys,
+// and the report stays a few lines.
+TEST(Settings, RandomBytesNeverGiveMoreThanAFewLinesOrAnImpossibleKey) {
+    std::mt19937 random(11);
+    const std::string pieces[] = {"[Keys]", "[Log]", "Hail", "Menu", "Skip", "Enabled", "=",   ",",
+                                  ";",      "\n",    "\r\n", " ",    "None", "0x",      "F1",  "Up",
+                                  "\"",     "[",     "]",    "yes",  "E",    "\0",      "\xFF"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 400);
+        for (int i = 0; i < length; ++i) {
+            if (random() % 4 == 0) {
+                text += static_cast<char>(random() % 256);
+            } else {
+                text += pieces[random() % std::size(pieces)];
+            }
+        }
+        const Settings settings = ParseSettings(text);
+        EXPECT_LE(settings.problems.size(), listedProblemLimit);
+        EXPECT_LE(settings.problems.size(), settings.problemCount);
+        for (Action action : allActions) {
+            EXPECT_LE(settings.keys[action].Count(), maxKeysPerAction);
+            for (std::uint8_t code : settings.keys[action]) {
+                EXPECT_TRUE(code >= 0x01 && code <= 0xFE) << int{code};
+            }
+        }
+        EXPECT_LE(SettingsReport("TaxiService.ini", SettingsFile::Read, settings).size(),
+                  listedProblemLimit + 3);
+    }
+}
+
+TEST(Settings, TheReportSaysWhatBecameOfTheFileAndTheKeysInForce) {
+    const std::string defaultKeys =
+        "keys: Hail = E; Menu = Up, W; CursorLeft = Left, A; CursorRight = Right, D; "
+        "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; RideKey2 = 2, Numpad2";
+    EXPECT_THAT(SettingsReport("TaxiService.ini", SettingsFile::Missing, Settings{}),
+                ElementsAre("settings: no TaxiService.ini, default keys", defaultKeys));
+    EXPECT_THAT(SettingsReport("Taxi.ini", SettingsFile::TooLarge, Settings{}),
+                ElementsAre("settings: Taxi.ini is larger than 65536 bytes; not read, default keys",
+                            defaultKeys));
+    EXPECT_THAT(SettingsReport("TaxiService.ini", SettingsFile::Unreadable, Settings{}),
+                ElementsAre("settings: TaxiService.ini cannot be read; default keys", defaultKeys));
+
+    const Settings settings = ParseSettings("[Keys]\nHail = F, Numpad5\nSkip = Q!\nHold = None\n");
+    EXPECT_THAT(
+        SettingsReport("TaxiService.ini", SettingsFile::Read, settings),
+        ElementsAre("settings: TaxiService.ini read, 1 problem",
+                    "settings: TaxiService.ini line 3: Skip = \"Q!\": no key is called \"Q!\"; "
+                    "Skip keeps G",
+                    "keys: Hail = F, Numpad5; Menu = Up, W; CursorLeft = Left, A; "
+                    "CursorRight = Right, D; Confirm = Down, S; Skip = G; Hold = None; "
+                    "RideKey1 = 1, Numpad1; RideKey2 = 2, Numpad2"));
+    EXPECT_EQ(SettingsReport("TaxiService.ini", SettingsFile::Read, ParseSettings(""))[0],
+              "settings: TaxiService.ini read, no problems");
+}
+
+}  // namespace
+}  // namespace taxi

@@ -1,0 +1,331 @@
+// What a player finds beside the .asi: the load report it writes at each start, for every
+// outcome a start can have here, and the settings file it reads, good and bad. Each case
+// copies the real plug-in into a folder of its own, so that the files lie beside that copy.
+
+#include <windows.h>
+
+#include "World.h"
+
+#ifndef TAXI_VERSION
+#error "TAXI_VERSION must carry the VERSION file's version"
+#endif
+
+namespace {
+
+using namespace e2e;
+
+const std::string defaultKeys =
+    "keys: Hail = E; Menu = Up, W; CursorLeft = Left, A; CursorRight = Right, D; "
+    "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; RideKey2 = 2, Numpad2";
+const std::string attached = "attached: 6 call sites of 4 events; the service runs";
+const std::string noSettings = "settings: no TaxiService.ini, default keys";
+
+std::string ProgramPath() {
+    char path[MAX_PATH]{};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    return path;
+}
+
+// "2026-12-18 18:40:12"
+bool IsTime(const std::string& text) {
+    const std::string shape = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'd' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The report beside the copy: its title with the version and the start time, this copy, the
+// program it was loaded into, then the lines given.
+bool CheckReport(Run& run, const std::vector<std::string>& want, const std::string& what,
+                 const std::string& logName = "TaxiService.log",
+                 std::source_location where = std::source_location::current()) {
+    const std::optional<std::vector<std::string>> got = run.LinesBeside(logName);
+    if (!run.Check(got.has_value(), what + ": " + logName + " is written", where)) return false;
+    std::vector<std::string> full{"Taxi Service " TAXI_VERSION ", started <time>",
+                                  "plug-in: " + run.PluginPath(), "program: " + ProgramPath()};
+    full.insert(full.end(), want.begin(), want.end());
+    std::vector<std::string> lines = *got;
+    const std::string title = "Taxi Service " TAXI_VERSION ", started ";
+    if (!lines.empty() && lines[0].rfind(title, 0) == 0 && IsTime(lines[0].substr(title.size()))) {
+        lines[0] = full[0];
+    }
+    if (lines == full) return run.Check(true, what, where);
+    run.Check(false, what + ": the lines of " + logName + " differ", where);
+    run.Say("  want:");
+    for (const std::string& line : full) run.Say("    " + line);
+    run.Say("  got:");
+    for (const std::string& line : *got) run.Say("    " + line);
+    return false;
+}
+
+bool SitesPatched(Run& run) {
+    for (std::size_t site = 0; site < run.host.Sites().size(); ++site) {
+        if (run.host.SiteBytes(site) == run.host.OriginalSiteBytes(site)) return false;
+    }
+    return true;
+}
+
+// A frame on foot next to the cab with one key down; true when the cab was hailed.
+bool HailsWith(Run& run, std::uint32_t clock, int key) {
+    FrameAt(run, clock, key);
+    const bool hailed =
+        Seen(run) == std::vector<std::string>{
+                         "HostEntityPosition(player)", "HostEntityPosition(cab)",
+                         "HostSetPedObjective(passenger, 13, cab)", "HostPedPrepareOrder(player)",
+                         "HostSetPedObjective(player, 14, cab)"};
+    run.Check(hailed || Seen(run).empty(), "a key either hails or does nothing at all");
+    return hailed;
+}
+
+// The street scene with the plug-in loaded from the case's folder, after a game start.
+World LoadIntoStreet(Run& run, std::uint32_t& clock) {
+    const World world = StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
+    run.LoadPlugin();
+    run.host.SetClock(clock);
+    run.GameStart();
+    clock += 1000;
+    return world;
+}
+
+// Builds 110 and 120 run the service as 100 does, and the report names the build found.
+void ReportOfBuild(Run& run, Build build) {
+    run.UseOwnFolder();
+    run.LayOut(build);
+    run.LoadPlugin();
+    const std::string name = ToString(build);
+    run.Require(SitesPatched(run), "build " + name + " is attached");
+    CheckReport(run,
+                {"found: build " + name + ", module base 0x00400000", attached, noSettings,
+                 defaultKeys},
+                "the report of build " + name);
+    run.UnloadPlugin();
+}
+
+}  // namespace
+
+// Written at the start, and only then: not per frame, and anew at the next start.
+E2E_CASE(report_attached_100, fullImage) {
+    run.UseOwnFolder();
+    std::uint32_t clock = 1000;
+    LoadIntoStreet(run, clock);
+    run.Require(SitesPatched(run), "build 100 is attached");
+    CheckReport(run,
+                {"found: build 100, module base 0x00400000", attached, noSettings, defaultKeys},
+                "the report of build 100");
+    run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails without a settings file");
+
+    // Nothing is written while the game runs.
+    run.Require(run.RemoveBeside("TaxiService.log"), "delete the report");
+    for (int frame = 0; frame < 30; ++frame) FrameAt(run, clock += 16);
+    run.GameStart();
+    run.Check(!run.LinesBeside("TaxiService.log"), "no report is written while the game runs");
+    run.UnloadPlugin();
+    run.Check(!run.LinesBeside("TaxiService.log"), "no report is written at unload");
+
+    // The next start replaces whatever the file held: it never grows.
+    std::string old;
+    for (int line = 0; line < 200; ++line) old += "an old line that must go\r\n";
+    run.WriteBeside("TaxiService.log", old);
+    run.LoadPlugin();
+    CheckReport(run,
+                {"found: build 100, module base 0x00400000", attached, noSettings, defaultKeys},
+                "the report of the next start holds that start only");
+    run.UnloadPlugin();
+}
+
+E2E_CASE(report_110, fullImage) {
+    ReportOfBuild(run, Build::v110);
+}
+E2E_CASE(report_120, fullImage) {
+    ReportOfBuild(run, Build::v120);
+}
+
+// Another executable of the same size, without the game's entry code.
+E2E_CASE(report_unknown, fullImage) {
+    run.UseOwnFolder();
+    run.LayOut(Build::unknown);
+    run.LoadPlugin();
+    run.CheckSitesOriginal("nothing is patched");
+    CheckReport(run,
+                {"found: not the game (no known build), module base 0x00400000",
+                 "inactive: nothing attached", noSettings, defaultKeys},
+                "the report in a program that is not the game");
+    run.UnloadPlugin();
+}
+
+// An executable too small to hold the game's entry points, nothing readable where they
+// would be.
+E2E_CASE(report_small_image, smallImage) {
+    run.UseOwnFolder();
+    const std::string problem = run.host.ReserveOutsideImage(Build::v100);
+    run.Require(problem.empty(), "reserve the entry points' places outside the image: " + problem);
+    run.LoadPlugin();
+    CheckReport(run,
+                {"found: not the game (no known build), module base 0x10000000",
+                 "inactive: nothing attached", noSettings, defaultKeys},
+                "the report in a small program");
+    run.UnloadPlugin();
+}
+
+// The site that stopped the attachment and the byte found there.
+E2E_CASE(report_site_not_a_call_100, fullImage) {
+    run.UseOwnFolder();
+    struct Broken {
+        SiteEvent event;
+        std::vector<std::uint8_t> bytes;
+        const char* line;
+    };
+    const Broken cases[] = {
+        {SiteEvent::Process,
+         {0x90, 0x90, 0x90, 0x90, 0x90},
+         "inactive: the call site at 0x0048E49B holds 0x90, not a call (0xE8); nothing attached"},
+        {SiteEvent::PedCache,
+         {0xE9, 0x00, 0x10, 0x00, 0x00},
+         "inactive: the call site at 0x00582E6C holds 0xE9, not a call (0xE8); nothing attached"},
+    };
+    run.LayOut(Build::v100);
+    for (const Broken& broken : cases) {
+        const std::size_t site = run.host.SiteIndex(broken.event);
+        const std::uint32_t address = run.host.Sites()[site].address;
+        const std::vector<std::uint8_t> original = PeekBytes(address, 5);
+        PokeBytes(address, broken.bytes);
+        run.LoadPlugin();
+        CheckReport(
+            run, {"found: build 100, module base 0x00400000", broken.line, noSettings, defaultKeys},
+            std::string("the report with the ") + ToString(broken.event) + " site broken");
+        run.UnloadPlugin();
+        PokeBytes(address, original);
+    }
+}
+
+// Keys of the player's own: the new ones act, the old ones do not, the report lists them.
+E2E_CASE(settings_keys_100, fullImage) {
+    run.UseOwnFolder();
+    run.WriteBeside("TaxiService.ini",
+                    "; my keys\r\n[Keys]\r\nHail = F, 0x4A\r\nMenu = Q\r\nSkip = Numpad5\r\n");
+    std::uint32_t clock = 1000;
+    LoadIntoStreet(run, clock);
+    CheckReport(run,
+                {"found: build 100, module base 0x00400000", attached,
+                 "settings: TaxiService.ini read, no problems",
+                 "keys: Hail = F, J; Menu = Q; CursorLeft = Left, A; CursorRight = Right, D; "
+                 "Confirm = Down, S; Skip = Numpad5; Hold = Space; RideKey1 = 1, Numpad1; "
+                 "RideKey2 = 2, Numpad2"},
+                "the report names the keys in force");
+    run.Check(!HailsWith(run, clock += 1000, 'E'), "E no longer hails");
+    run.Check(HailsWith(run, clock += 1000, 'F'), "F hails");
+    run.Check(HailsWith(run, clock += 1000, 'J'), "0x4A, J, hails");
+
+    // In the cab: the menu opens on Q, and no longer on Up.
+    Poke<std::int32_t>(run.host.player + at::pedState, 44);
+    FrameAt(run, clock += 1000, vk::menu);
+    CheckSeen(run, {}, "Up opens no menu");
+    FrameAt(run, clock += 1000, 'Q');
+    const std::vector<std::string> seen = Seen(run);
+    run.Check(!seen.empty() && seen.front() == "HostPlaySound(audio, 160, 0)" &&
+                  seen.back().rfind("HostPrintText(", 0) == 0,
+              "Q opens the menu: its sound, then the destination label");
+    run.UnloadPlugin();
+}
+
+// Every bad entry named with its value; its action keeps the default keys.
+E2E_CASE(settings_bad_entries_100, fullImage) {
+    run.UseOwnFolder();
+    run.WriteBeside("TaxiService.ini",
+                    "[Keys]\nHail = Q!\nSkip =\nHial = F\nHold = Space\nHold = H\n[Log]\n"
+                    "Enabled = maybe\n");
+    std::uint32_t clock = 1000;
+    LoadIntoStreet(run, clock);
+    CheckReport(
+        run,
+        {"found: build 100, module base 0x00400000", attached,
+         "settings: TaxiService.ini read, 5 problems",
+         "settings: TaxiService.ini line 2: Hail = \"Q!\": no key is called \"Q!\"; Hail keeps E",
+         "settings: TaxiService.ini line 3: Skip is empty (None for no key); Skip keeps G",
+         "settings: TaxiService.ini line 4: unknown setting \"Hial\" in [Keys]",
+         "settings: TaxiService.ini line 6: Hold is set again (first on line 5); line 5 counts",
+         "settings: TaxiService.ini line 8: Enabled = \"maybe\": neither yes nor no; the log "
+         "stays on",
+         defaultKeys},
+        "the report names each bad entry");
+    run.Check(HailsWith(run, clock += 1000, vk::hail), "E still hails");
+    run.Check(!HailsWith(run, clock += 1000, 'F'), "F does not");
+    run.UnloadPlugin();
+}
+
+// The log turned off: no report at all, and the rest of the settings still count.
+E2E_CASE(settings_log_off_100, fullImage) {
+    run.UseOwnFolder();
+    run.WriteBeside("TaxiService.ini", "[Log]\nEnabled = no\n[Keys]\nHail = F\n");
+    std::uint32_t clock = 1000;
+    LoadIntoStreet(run, clock);
+    run.Check(SitesPatched(run), "the plug-in attaches");
+    run.Check(!run.LinesBeside("TaxiService.log"), "no report is written");
+    run.Check(HailsWith(run, clock += 1000, 'F'), "F hails");
+    run.UnloadPlugin();
+}
+
+// A file too large to be a settings file is not read at all.
+E2E_CASE(settings_too_large_100, fullImage) {
+    run.UseOwnFolder();
+    std::string text = "[Keys]\r\nHail = F\r\n";
+    while (text.size() <= 70000) text += "; padding padding padding padding padding padding\r\n";
+    run.WriteBeside("TaxiService.ini", text);
+    std::uint32_t clock = 1000;
+    LoadIntoStreet(run, clock);
+    CheckReport(run,
+                {"found: build 100, module base 0x00400000", attached,
+                 "settings: TaxiService.ini is larger than 65536 bytes; not read, default keys",
+                 defaultKeys},
+                "the report says the file was not read");
+    run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails");
+    run.UnloadPlugin();
+}
+
+// Where the files cannot be read or written, the plug-in runs all the same.
+E2E_CASE(settings_unreadable_100, fullImage) {
+    run.UseOwnFolder();
+    run.FolderBeside("TaxiService.ini");
+    std::uint32_t clock = 1000;
+    LoadIntoStreet(run, clock);
+    CheckReport(run,
+                {"found: build 100, module base 0x00400000", attached,
+                 "settings: TaxiService.ini cannot be read; default keys", defaultKeys},
+                "the report says the settings could not be read");
+    run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails");
+    run.UnloadPlugin();
+}
+
+E2E_CASE(report_unwritable_100, fullImage) {
+    run.UseOwnFolder();
+    run.FolderBeside("TaxiService.log");
+    std::uint32_t clock = 1000;
+    LoadIntoStreet(run, clock);
+    run.Check(SitesPatched(run), "the plug-in attaches although its report cannot be written");
+    run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails");
+    run.UnloadPlugin();
+    run.CheckSitesOriginal("after FreeLibrary");
+}
+
+// Files go by the .asi's own name: a renamed copy reads and writes its own, not ours.
+E2E_CASE(report_renamed_copy_100, fullImage) {
+    run.UseOwnFolder("Taxi Fares.asi");
+    run.WriteBeside("Taxi Fares.ini", "[Keys]\nHail = F\n");
+    run.WriteBeside("TaxiService.ini", "[Keys]\nHail = G\n");
+    std::uint32_t clock = 1000;
+    LoadIntoStreet(run, clock);
+    CheckReport(run,
+                {"found: build 100, module base 0x00400000", attached,
+                 "settings: Taxi Fares.ini read, no problems",
+                 "keys: Hail = F; Menu = Up, W; CursorLeft = Left, A; CursorRight = Right, D; "
+                 "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; "
+                 "RideKey2 = 2, Numpad2"},
+                "the renamed copy's report", "Taxi Fares.log");
+    run.Check(!run.LinesBeside("TaxiService.log"), "no TaxiService.log");
+    run.Check(HailsWith(run, clock += 1000, 'F'), "F hails");
+    run.UnloadPlugin();
+}
