@@ -85,8 +85,6 @@ class Run {
     // leaves no folder behind.
     void UseOwnFolder(const std::string& pluginFileName = "TaxiService.asi",
                       std::source_location where = std::source_location::current());
-    // Where the plug-in that LoadPlugin loads lies, as Windows names it.
-    const std::string& PluginPath() const { return pluginPath_; }
     // A file beside that copy: written as the bytes given; read as its lines, without their
     // line ends, none when there is no such file.
     void WriteBeside(const std::string& fileName, const std::string& bytes,

@@ -118,3 +118,34 @@ E2E_CASE(distrusted_header, fullImage) {
         run.Require(Protect(headerPage, protection), when + ": put the header's protection back");
     }
 }
+
+// The player's view of a header it cannot trust: the report says so and that nothing is attached.
+E2E_CASE(report_unreadable_header, fullImage) {
+    run.UseOwnFolder();
+    run.LayOut(Build::v100);
+    MEMORY_BASIC_INFORMATION info{};
+    run.Require(VirtualQuery(reinterpret_cast<void*>(headerPage), &info, sizeof info) != 0,
+                "VirtualQuery of the header page");
+    const DWORD protection = info.Protect;
+    const std::vector<std::uint8_t> original = PeekBytes(headerPage, pageSize);
+    run.Require(Protect(headerPage, PAGE_READWRITE), "make the header writable");
+    PokeBytes(headerPage, std::vector<std::uint8_t>(pageSize, 0));
+    run.Require(Protect(headerPage, PAGE_READONLY), "protect the zeroed header");
+
+    run.LoadPlugin();
+    run.CheckSitesOriginal("a zeroed header: no site is patched");
+    const std::optional<std::vector<std::string>> report = run.LinesBeside("TaxiService.log");
+    if (run.Check(report.has_value() && report->size() >= 5, "TaxiService.log is written")) {
+        run.CheckEqual((*report)[3],
+                       std::string("found: the program's header is unreadable, module base "
+                                   "0x00400000"),
+                       "the report names the header");
+        run.CheckEqual((*report)[4], std::string("inactive: nothing attached"),
+                       "and that nothing is attached");
+    }
+    run.UnloadPlugin();
+
+    run.Require(Protect(headerPage, PAGE_READWRITE), "make the header writable");
+    PokeBytes(headerPage, original);
+    run.Require(Protect(headerPage, protection), "put the header's protection back");
+}

@@ -107,6 +107,24 @@ void ReportOfBuild(Run& run, Build build) {
 
 }  // namespace
 
+// A second copy, loaded after one that serves: its own report names the copy that serves and
+// says that this one stays out.
+E2E_CASE(report_another_copy, fullImage) {
+    run.UseOwnFolder();
+    run.LayOut(Build::v100);
+    const std::string serving = run.CopyOfPlugin("TaxiService.asi");
+    void* first = run.LoadPluginFrom(serving);
+    run.LoadPlugin();
+    CheckReport(run,
+                {"found: another copy already running: " + serving,
+                 "inactive: this copy stays out of the way; nothing attached", noSettings,
+                 defaultKeys},
+                "the report of the second copy");
+    run.UnloadPlugin();
+    run.UnloadPluginModule(first);
+    run.CheckSitesOriginal("both copies gone: the sites are the host's");
+}
+
 // Written at the start, and only then: not per frame, and anew at the next start.
 E2E_CASE(report_attached_100, fullImage) {
     run.UseOwnFolder();
