@@ -4,9 +4,11 @@
 // every read and write through the interfaces is logged in order.
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Binding.h"
@@ -36,10 +38,14 @@ class FakeCodeMemory : public host::CodeMemory, public host::ImageMemory {
     std::vector<std::uint8_t> Peek(HostAddress address, std::uint32_t size) const;
     // A write that starts here reports failure, as a refused protection change would.
     void FailWritesAt(HostAddress address) { failingWrites_.insert(address); }
+    // Runs at the start of every Replace, before the bytes are compared: what another thread
+    // or another plug-in might do at that moment.
+    void BeforeReplace(std::function<void(HostAddress)> hook) { beforeReplace_ = std::move(hook); }
 
-    // host::CodeMemory
+    // host::CodeMemory. Only a replace that writes is logged as a write.
     bool Read(HostAddress address, std::span<std::uint8_t> out) override;
-    bool Write(HostAddress address, std::span<const std::uint8_t> bytes) override;
+    host::ReplaceResult Replace(HostAddress address, std::span<const std::uint8_t> expected,
+                                std::span<const std::uint8_t> replacement) override;
 
     // host::ImageMemory
     HostAddress ModuleBase() override { return begin_; }
@@ -54,6 +60,7 @@ class FakeCodeMemory : public host::CodeMemory, public host::ImageMemory {
     HostAddress begin_;
     std::vector<std::uint8_t> bytes_;
     std::set<HostAddress> failingWrites_;
+    std::function<void(HostAddress)> beforeReplace_;
     std::vector<Access> writes_;
     std::vector<HostAddress> reads_;
 };
