@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <utility>
@@ -337,4 +338,95 @@ E2E_CASE(stubs_reused_under_second_100_times, fullImage) {
     run.LoadPlugin();
     run.UnloadPlugin();
     run.CheckSitesOriginal("loaded and unloaded alone at last, ours gives the host its own calls");
+}
+
+namespace {
+
+// VirtualProtect as some sandboxes and anti-cheat layers have it: turning private memory
+// executable is refused. The case's own jump over the function's first five bytes, taken
+// back when it ends; everything else goes on to VirtualProtectEx, which it calls itself.
+class RefuseExecutablePrivateMemory {
+  public:
+    RefuseExecutablePrivateMemory() {
+        entry_ = reinterpret_cast<std::uint8_t*>(
+            GetProcAddress(GetModuleHandleA("kernel32.dll"), "VirtualProtect"));
+        if (entry_ == nullptr) return;
+        const auto from = reinterpret_cast<std::uint32_t>(entry_);
+        const std::uint32_t displacement = reinterpret_cast<std::uint32_t>(&Refusing) - (from + 5);
+        std::uint8_t jump[5] = {0xE9};
+        std::memcpy(&jump[1], &displacement, 4);
+        std::memcpy(saved_, entry_, 5);
+        installed_ = Put(jump);
+        refused = 0;
+    }
+    ~RefuseExecutablePrivateMemory() {
+        if (installed_) Put(saved_);
+    }
+    RefuseExecutablePrivateMemory(const RefuseExecutablePrivateMemory&) = delete;
+    RefuseExecutablePrivateMemory& operator=(const RefuseExecutablePrivateMemory&) = delete;
+    bool Installed() const { return installed_; }
+
+    static inline int refused = 0;
+
+  private:
+    static BOOL WINAPI Refusing(void* address, SIZE_T size, DWORD protection, DWORD* old) {
+        const DWORD executable =
+            PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+        MEMORY_BASIC_INFORMATION info{};
+        if ((protection & executable) != 0 &&
+            VirtualQuery(address, &info, sizeof info) == sizeof info && info.Type == MEM_PRIVATE) {
+            ++refused;
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        return VirtualProtectEx(GetCurrentProcess(), address, size, protection, old);
+    }
+    bool Put(const std::uint8_t (&bytes)[5]) {
+        DWORD old = 0;
+        if (!VirtualProtectEx(GetCurrentProcess(), entry_, 5, PAGE_EXECUTE_READWRITE, &old)) {
+            return false;
+        }
+        std::memcpy(entry_, bytes, 5);
+        VirtualProtectEx(GetCurrentProcess(), entry_, 5, old, &old);
+        FlushInstructionCache(GetCurrentProcess(), entry_, 5);
+        return true;
+    }
+
+    std::uint8_t* entry_ = nullptr;
+    std::uint8_t saved_[5]{};
+    bool installed_ = false;
+};
+
+}  // namespace
+
+// The stubs' code page cannot be made executable: the plug-in must then patch no site (a site
+// calling a page that does not execute crashes the game), leave no region behind, run nothing,
+// and still load and unload. Loaded again where the change is allowed, it attaches as ever.
+E2E_CASE(stub_page_refused_100, fullImage) {
+    run.LayOut(Build::v100);
+    HostProcess& host = run.host;
+    const int allocationsBefore = ExecutableAllocations();
+    {
+        RefuseExecutablePrivateMemory refuse;
+        run.Require(refuse.Installed(), "VirtualProtect taken over for the case");
+        run.LoadPlugin();
+        run.Check(RefuseExecutablePrivateMemory::refused > 0,
+                  "the plug-in asked to make its stub page executable");
+    }
+    run.CheckSitesOriginal("with no executable stub page no site is patched");
+    run.CheckEqual(ExecutableAllocations() - allocationsBefore, 0,
+                   "stub regions left in the process");
+    host.ClearLog();
+    run.GameStart();
+    run.Frame();
+    run.CheckCalls({}, "no handler of ours runs");
+    run.UnloadPlugin();
+    run.CheckSitesOriginal("after FreeLibrary");
+
+    run.LoadPlugin();
+    host.ClearLog();
+    run.Frame();
+    run.CheckCalls({"HostPlayerPed()", "HostPad(0)"}, "loaded again, the handlers run");
+    run.UnloadPlugin();
+    run.CheckSitesOriginal("after the second FreeLibrary");
 }
