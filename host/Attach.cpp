@@ -127,6 +127,7 @@ bool Attachment::PatchSite(std::size_t siteIndex) {
         return false;
     }
     site.stubTaken = true;
+    site.stubCalledBefore = stub->address == *target;
     site.target = stub->hostFunction;
     // A stub of ours left at the site by an earlier load only ever passes on to its function:
     // the site is given back a direct call of that function.
@@ -173,8 +174,10 @@ void Attachment::Detach() {
         }
         if (site.stubTaken) {
             site.stubTaken = false;
-            // A site never written may still call the stub, when it was one of ours from before.
-            stubs_.Give(i, site.state != SiteState::Restored);
+            // A site never written still calls the stub when it was one of ours from before.
+            const bool stillCalled = site.state == SiteState::LeftInPlace ||
+                                     (site.state == SiteState::Untouched && site.stubCalledBefore);
+            stubs_.Give(i, stillCalled);
         }
     }
 }

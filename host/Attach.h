@@ -139,6 +139,7 @@ class Attachment final : public EventSeam {
         CallBytes restore{};        // a call of target: what the site gets back
         CallBytes redirect{};
         bool stubTaken = false;
+        bool stubCalledBefore = false;  // the site called the stub already when we took it
     };
 
     static std::size_t Index(HostEvent event) { return static_cast<std::size_t>(event); }

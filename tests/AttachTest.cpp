@@ -410,8 +410,9 @@ TEST(Attach, ASiteChangedUnderTheAttachmentIsNeverOverwritten) {
             EXPECT_THAT(rig.code.Writes(),
                         ElementsAre(Access{0x582E6C, {0xE8, 0x8F, 0xE1, 0xA7, 0x0F}},
                                     Access{0x582E6C, pedCacheOriginal}));
+            // The stub taken for the site that changed was never called from it.
             EXPECT_THAT(rig.stubs.log, ElementsAre("take 0 0x4B0010", "take 1 0x452A00",
-                                                   "give 1 kept", "give 0 free"));
+                                                   "give 1 free", "give 0 free"));
         } else {
             EXPECT_EQ(rig.attachment.State(1), SiteState::LeftInPlace);
         }
@@ -462,6 +463,27 @@ TEST(Attach, ASiteCallingOurStubFromBeforeTakesItUpAgain) {
     EXPECT_EQ(rig.attachment.State(5), SiteState::Restored);
     EXPECT_EQ(rig.code.Peek(site, 5), Bytes(host::EncodeCall(site, 0x48E600)));
     EXPECT_THAT(rig.stubs.log, ElementsAre("take 5 0x10002000", "give 5 free"));
+}
+
+// When the attachment stops before such a site is written, the site still calls the stub from
+// before, which is kept; a stub taken for a site that was never written is not.
+TEST(Attach, AStubFromBeforeIsKeptWhenItsSiteIsNotWritten) {
+    Rig rig;
+    constexpr HostAddress oldStub = 0x10002000;
+    const HostAddress site = rig.attachment.SiteAddress(0);
+    rig.code.Poke(site, host::EncodeCall(site, oldStub));
+    rig.stubs.leftOver[oldStub] = 0x4B0010;
+    rig.code.FailWritesAt(site);
+
+    rig.attachment.Subscribe(HostEvent::PedCache, rig.Logging("RefreshPlayerPed"));
+    Rig fresh;
+    fresh.code.FailWritesAt(fresh.attachment.SiteAddress(0));
+    fresh.attachment.Subscribe(HostEvent::PedCache, fresh.Logging("RefreshPlayerPed"));
+
+    EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotWritable);
+    EXPECT_THAT(rig.stubs.log, ElementsAre("take 0 0x10002000", "give 0 kept"));
+    EXPECT_EQ(rig.code.Peek(site, 5), Bytes(host::EncodeCall(site, oldStub)));
+    EXPECT_THAT(fresh.stubs.log, ElementsAre("take 0 0x4B0010", "give 0 free"));
 }
 
 // At unload every stub is given back; one whose site another plug-in took over ours may still
