@@ -38,7 +38,7 @@ struct StubRegion {
     char signature[16];
     std::uint32_t layout;
     volatile LONG owner;     // nonzero while a loaded copy serves from this region
-    volatile LONG inFlight;  // threads between a stub's handler check and its return
+    volatile LONG inFlight;  // threads in a stub between raising and lowering it
     std::uint32_t reserved;
     StubSlot slots[slotCount];
 };

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -429,4 +430,44 @@ E2E_CASE(stub_page_refused_100, fullImage) {
     run.CheckCalls({"HostPlayerPed()", "HostPad(0)"}, "loaded again, the handlers run");
     run.UnloadPlugin();
     run.CheckSitesOriginal("after the second FreeLibrary");
+}
+
+// Ours unloaded under the second plug-in, which still calls our stub as what its sites called,
+// and loaded again while the second stays: that stub must stay as it is (pointing it at the
+// second plug-in's call would send each call round in a circle); ours takes another one.
+E2E_CASE(reload_under_second, fullImage) {
+    run.LayOut(Build::v100);
+    HostProcess& host = run.host;
+    SecondPlugin second(run);
+    const int allocationsBefore = ExecutableAllocations();
+    run.LoadPlugin();
+    second.Load();
+    run.UnloadPlugin();
+    const auto secondsSites = run.SnapshotSites();
+    for (int load = 0; load < 3; ++load) {
+        const std::string when = "load " + std::to_string(load) + " over the second";
+        run.LoadPlugin();
+        std::array<std::uint32_t, 6> before{};
+        for (std::size_t site = 0; site < before.size(); ++site) before[site] = second.Calls(site);
+        host.ClearLog();
+        run.GameStart();
+        run.Frame();
+        run.CheckCalls({"HostPlayerPed()", "HostPad(0)"}, when + ": our handlers run once");
+        for (std::size_t site : {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{5}}) {
+            run.CheckEqual(second.Calls(site) - before[site], 1u,
+                           when + ": the second plug-in's stub runs once at site " +
+                               Hex32(host.Sites()[site].address));
+        }
+        run.UnloadPlugin();
+        run.CheckSitesAre(secondsSites, when + ": unloaded, ours gives the sites back");
+    }
+    second.Unload();
+    run.CheckEqual(ExecutableAllocations() - allocationsBefore, 1, "stub regions left");
+    for (std::size_t site = 0; site < host.Sites().size(); ++site) {
+        run.CheckEqual(StubsOnTheWay(host, site), 1,
+                       "stubs a call from site " + Hex32(host.Sites()[site].address) + " passes");
+    }
+    host.ClearLog();
+    run.Frame();
+    run.CheckCalls({}, "no handler of ours runs after both are gone");
 }
