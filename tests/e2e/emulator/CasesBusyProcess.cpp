@@ -252,7 +252,7 @@ E2E_CASE(load_unload_while_sites_run, fullImage) {
     host.OnRecord([&](const std::string& entry) {
         if (entry != processEntry) return;
         volatile std::uint32_t work = 0;
-        for (std::uint32_t i = 0; i < 20000; ++i) work = work + i;
+        for (std::uint32_t i = 0; i < 200000; ++i) work = work + i;
     });
     constexpr int cycles = 2000;
     std::atomic<bool> stop{false};
