@@ -28,6 +28,10 @@ const char* ToString(AttachStatus status) {
             return "call site holds no call";
         case AttachStatus::SiteNotWritable:
             return "call site not writable";
+        case AttachStatus::SiteChanged:
+            return "call site changed while patched";
+        case AttachStatus::NoStub:
+            return "no stub for a call site";
     }
     return "unknown";
 }
@@ -47,12 +51,8 @@ const char* ToString(SiteState state) {
 }
 
 Attachment::Attachment(CodeMemory& code, HostVersion version, HostAddress moduleBase,
-                       DispatcherAddress dispatcher, CallHostFunction callHost)
-    : code_(code),
-      version_(version),
-      moduleBase_(moduleBase),
-      dispatcher_(std::move(dispatcher)),
-      callHost_(std::move(callHost)) {}
+                       SiteStubs& stubs)
+    : code_(code), version_(version), moduleBase_(moduleBase), stubs_(stubs) {}
 
 Attachment::~Attachment() {
     Detach();
@@ -71,11 +71,12 @@ void Attachment::Subscribe(HostEvent event, Handler handler) {
             if (listed.IsPlain() && listed.PlainFunction() == handler.PlainFunction()) return;
         }
     }
+    // Listed first: once a site is written, the host may run it on its own thread at once.
+    list.push_back(std::move(handler));
     if (!attached_[Index(event)]) {
         attached_[Index(event)] = true;
         AttachEvent(event);
     }
-    list.push_back(std::move(handler));
 }
 
 AttachStatus Attachment::CheckSites() {
@@ -108,21 +109,37 @@ void Attachment::AttachEvent(HostEvent event) {
 bool Attachment::PatchSite(std::size_t siteIndex) {
     Site& site = sites_[siteIndex];
     const HostAddress address = SiteAddress(siteIndex);
-    if (!code_.Read(address, site.original)) {
+    CallBytes found{};
+    if (!code_.Read(address, found)) {
         Fail(AttachStatus::SiteUnreadable, address);
         return false;
     }
-    const std::optional<HostAddress> target = DecodeCall(address, site.original);
+    const std::optional<HostAddress> target = DecodeCall(address, found);
     if (!target) {
-        failedSiteBytes_ = site.original;
+        failedSiteBytes_ = found;
         Fail(AttachStatus::SiteNotACall, address);
         return false;
     }
-    site.target = *target;
-    site.redirect = EncodeCall(address, dispatcher_(siteIndex));
-    if (!code_.Write(address, site.redirect)) {
+    const std::optional<SiteStubs::Stub> stub = stubs_.Take(siteIndex, *target);
+    if (!stub) {
+        Fail(AttachStatus::NoStub, address);
+        return false;
+    }
+    site.stubTaken = true;
+    site.stubCalledBefore = stub->address == *target;
+    site.target = stub->hostFunction;
+    // A stub of ours left at the site by an earlier load only ever passes on to its function:
+    // the site is given back a direct call of that function.
+    site.restore = EncodeCall(address, stub->hostFunction);
+    site.redirect = EncodeCall(address, stub->address);
+    // Only over the bytes just read: a site changed since (another plug-in patching it from
+    // another thread) is not ours to write.
+    const ReplaceResult written = code_.Replace(address, found, site.redirect);
+    if (written != ReplaceResult::Replaced) {
         site.target = none;
-        Fail(AttachStatus::SiteNotWritable, address);
+        Fail(written == ReplaceResult::Changed ? AttachStatus::SiteChanged
+                                               : AttachStatus::SiteNotWritable,
+             address);
         return false;
     }
     site.state = SiteState::Patched;
@@ -136,25 +153,31 @@ void Attachment::Fail(AttachStatus status, HostAddress site) {
     failedSite_ = site;
 }
 
-std::uint32_t Attachment::Dispatch(std::size_t siteIndex) {
-    if (siteIndex >= callSiteCount || sites_[siteIndex].target == none) return 0;
-    const std::uint32_t result = callHost_(sites_[siteIndex].target);
+void Attachment::RunHandlers(std::size_t siteIndex) const {
+    if (siteIndex >= callSiteCount) return;
     // The lists are complete once the service is constructed; handlers never subscribe.
     for (const Handler& handler : handlers_[Index(callSites[siteIndex].event)]) handler();
-    return result;
 }
 
 void Attachment::Detach() {
     for (std::size_t i = callSiteCount; i-- > 0;) {
         Site& site = sites_[i];
-        if (site.state != SiteState::Patched) continue;
-        const HostAddress address = SiteAddress(i);
-        CallBytes current{};
-        // Someone may have hooked the site over ours and still call our dispatcher as the
-        // original; writing our saved bytes back would cut them off.
-        const bool ours = code_.Read(address, current) && current == site.redirect;
-        site.state = ours && code_.Write(address, site.original) ? SiteState::Restored
-                                                                 : SiteState::LeftInPlace;
+        if (site.state == SiteState::Patched) {
+            // Someone may have hooked the site over ours and still call our stub as the
+            // original; writing our saved bytes back would cut them off. Compared and written
+            // in one step, so that a plug-in patching the site meanwhile is not overwritten.
+            site.state = code_.Replace(SiteAddress(i), site.redirect, site.restore) ==
+                                 ReplaceResult::Replaced
+                             ? SiteState::Restored
+                             : SiteState::LeftInPlace;
+        }
+        if (site.stubTaken) {
+            site.stubTaken = false;
+            // A site never written still calls the stub when it was one of ours from before.
+            const bool stillCalled = site.state == SiteState::LeftInPlace ||
+                                     (site.state == SiteState::Untouched && site.stubCalledBefore);
+            stubs_.Give(i, stillCalled);
+        }
     }
 }
 

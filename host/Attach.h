@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -61,19 +60,34 @@ constexpr std::optional<HostAddress> DecodeCall(HostAddress site, const CallByte
     return static_cast<HostAddress>(site + callLength + displacement);
 }
 
-// The run-time address the host is to call at a site instead of its own function: the win32
-// layer's thunk for that site index, which calls Attachment::Dispatch with it.
-using DispatcherAddress = std::function<HostAddress(std::size_t siteIndex)>;
-// Calls the host function at a run-time address with no arguments; gives its 32-bit result.
-using CallHostFunction = std::function<std::uint32_t(HostAddress function)>;
+// The code a patched site calls instead of the host's function, which the win32 layer writes
+// into memory of its own: it calls the host's function itself, then, while connected, the
+// attachment's RunHandlers for the site, and hands the host that function's result.
+class SiteStubs {
+  public:
+    struct Stub {
+        HostAddress address;       // what the site is to call
+        HostAddress hostFunction;  // what the stub calls first
+    };
+    virtual ~SiteStubs() = default;
+    // A stub for the site that calls target. When target is itself a stub of ours left from
+    // an earlier load, that one, with what it calls: the site then leads through no more
+    // stubs than before. None when no stub can be had; then the site is not to be patched.
+    virtual std::optional<Stub> Take(std::size_t siteIndex, HostAddress target) = 0;
+    // The site's stub runs no handler any more. stillCalled: the site (or whoever took it
+    // over ours) may still call it, so it must keep calling the host's function.
+    virtual void Give(std::size_t siteIndex, bool stillCalled) = 0;
+};
 
 enum class AttachStatus : std::uint8_t {
-    NotYetAttached,   // no event subscribed yet
-    Attached,         // the running build's sites are ours
-    UnknownBuild,     // not a recognised executable: nothing patched
-    SiteUnreadable,   // a site's bytes could not be read: nothing patched
-    SiteNotACall,     // a site holds no relative call: nothing patched
-    SiteNotWritable,  // a write failed: every site patched so far was put back
+    NotYetAttached,     // no event subscribed yet
+    Attached,           // the running build's sites are ours
+    UnknownBuild,       // not a recognised executable: nothing patched
+    SiteUnreadable,     // a site's bytes could not be read: nothing patched
+    SiteNotACall,       // a site holds no relative call: nothing patched
+    SiteNotWritable,    // a write failed: every site patched so far was put back
+    SiteChanged,        // a site changed between our read and our write: all put back
+    NoStub,             // no stub for a site: every site patched so far was put back
 };
 const char* ToString(AttachStatus status);
 
@@ -87,21 +101,22 @@ const char* ToString(SiteState state);
 
 class Attachment final : public EventSeam {
   public:
-    Attachment(CodeMemory& code, HostVersion version, HostAddress moduleBase,
-               DispatcherAddress dispatcher, CallHostFunction callHost);
+    Attachment(CodeMemory& code, HostVersion version, HostAddress moduleBase, SiteStubs& stubs);
     ~Attachment() override;
     Attachment(const Attachment&) = delete;
     Attachment& operator=(const Attachment&) = delete;
 
     // A plain function already listed for the event is not listed again; closures always
-    // are. The first subscription to an event attaches it.
+    // are. The first subscription to an event attaches it, after the handler is listed: a
+    // site may run on another thread from the moment it is written.
     void Subscribe(HostEvent event, Handler handler) override;
 
-    // What a patched site's thunk runs: the host's own function, then the event's handlers;
-    // gives the host function's result. A site never patched has nothing to call: 0.
-    std::uint32_t Dispatch(std::size_t siteIndex);
+    // What a site's stub runs after the host's function returned: the handlers of the site's
+    // event, in subscription order.
+    void RunHandlers(std::size_t siteIndex) const;
 
-    // Puts the saved bytes back at every site that still holds our call. Also on destruction.
+    // Puts the saved bytes back at every site that still holds our call, and gives every
+    // stub back. Also on destruction.
     void Detach();
 
     AttachStatus Status() const { return status_; }
@@ -112,7 +127,8 @@ class Attachment final : public EventSeam {
     bool IsAttached(HostEvent event) const { return attached_[Index(event)]; }
     std::size_t HandlerCount(HostEvent event) const { return handlers_[Index(event)].size(); }
     SiteState State(std::size_t siteIndex) const { return sites_[siteIndex].state; }
-    // The function a patched site called before we took it; none for a site never patched.
+    // The function a patched site called before we took it (through any stub of ours left
+    // there by an earlier load); none for a site never patched.
     HostAddress SavedTarget(std::size_t siteIndex) const { return sites_[siteIndex].target; }
     // Run-time address of a site in the running build, 0 for an unknown build.
     HostAddress SiteAddress(std::size_t siteIndex) const;
@@ -121,8 +137,10 @@ class Attachment final : public EventSeam {
     struct Site {
         SiteState state = SiteState::Untouched;
         HostAddress target = none;  // the host function the site called
-        CallBytes original{};
+        CallBytes restore{};        // a call of target: what the site gets back
         CallBytes redirect{};
+        bool stubTaken = false;
+        bool stubCalledBefore = false;  // the site called the stub already when we took it
     };
 
     static std::size_t Index(HostEvent event) { return static_cast<std::size_t>(event); }
@@ -134,8 +152,7 @@ class Attachment final : public EventSeam {
     CodeMemory& code_;
     HostVersion version_;
     HostAddress moduleBase_;
-    DispatcherAddress dispatcher_;
-    CallHostFunction callHost_;
+    SiteStubs& stubs_;
     AttachStatus status_ = AttachStatus::NotYetAttached;
     HostAddress failedSite_ = none;
     CallBytes failedSiteBytes_{};

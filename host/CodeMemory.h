@@ -10,12 +10,22 @@
 
 namespace host {
 
+enum class ReplaceResult : std::uint8_t {
+    Replaced,     // the bytes were as expected and now hold the replacement
+    Changed,      // the bytes were not as expected: nothing written
+    NotWritable,  // the bytes could not be made accessible: nothing written
+};
+
 class CodeMemory {
   public:
     virtual ~CodeMemory() = default;
-    // False when the bytes could not be made accessible; then nothing was read or written.
+    // False when the bytes could not be made accessible; then nothing was read.
     virtual bool Read(HostAddress address, std::span<std::uint8_t> out) = 0;
-    virtual bool Write(HostAddress address, std::span<const std::uint8_t> bytes) = 0;
+    // Puts replacement where expected is, in one step that another thread running the code
+    // sees either before or after, never halfway; when the bytes there are not expected,
+    // leaves them. Both spans are a call's length.
+    virtual ReplaceResult Replace(HostAddress address, std::span<const std::uint8_t> expected,
+                                  std::span<const std::uint8_t> replacement) = 0;
 };
 
 }  // namespace host

@@ -3,7 +3,9 @@
 // loader: it reads and patches memory, reads and writes its own two small files beside the
 // .asi, and nothing else (no library loaded, no thread, no wait). Unloading destroys the same
 // objects in the reverse order, which puts the host's call sites back before anything they
-// lead to is gone, and gives up the process's one-copy marker last.
+// lead to is gone, and gives up the process's one-copy marker last; its one wait is for a
+// handler already running on another thread (host/win32/Dispatchers.cpp says why it always
+// ends).
 
 #include <windows.h>
 
@@ -45,12 +47,15 @@ const host::ResolvedBindings bindings(identity.version, identity.moduleBase);
 //    patches nothing, so nothing here ever calls the host there.
 host::win32::ProcessCode code;
 host::win32::ProcessHost processHost(bindings);
-host::Attachment attachment(code, bindings.Version(), bindings.ModuleBase(),
-                            host::win32::DispatcherThunk, host::win32::CallSiteFunction);
-// Destroyed before the attachment: it restores the sites, then the dispatchers let go.
-const host::win32::DispatcherConnection dispatchers(attachment);
+host::win32::ProcessStubs stubs;
+host::Attachment attachment(code, bindings.Version(), bindings.ModuleBase(), stubs);
+// Connected before the manager's construction patches the first site.
+host::win32::DispatcherConnection dispatchers(attachment, stubs);
 taxi::TaxiState state;
 taxi::TaxiManager manager(processHost, state, attachment, settings.settings.keys);
+// Destroyed first: the sites go back to the host and a handler still running on a game
+// thread returns while the manager and the state it uses still exist.
+const host::win32::ReleaseFirst release(dispatchers);
 
 // 4. The fixed texts and the two texts' colours are constants of taxi/Texts.h.
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,26 +32,41 @@ using ::testing::IsEmpty;
 // The host function each site calls before we patch it, by site index, at the preferred base.
 constexpr std::array<HostAddress, host::callSiteCount> hostFunctions{0x4B0010, 0x452A00, 0x48B100,
                                                                      0x48B200, 0x58F000, 0x48E600};
-// Where our thunk for site i lies.
+// Where our stub for site i lies.
 constexpr HostAddress Thunk(std::size_t siteIndex) {
     return static_cast<HostAddress>(0x10001000 + 0x10 * siteIndex);
 }
+
+// The win32 layer's stubs as the attachment sees them: each Take and Give logged in order.
+// A target listed in leftOver is a stub of ours from an earlier load, which calls the mapped
+// function; none is refused.
+struct FakeStubs final : host::SiteStubs {
+    std::optional<Stub> Take(std::size_t siteIndex, HostAddress target) override {
+        log.push_back("take " + std::to_string(siteIndex) + " " + Hex(target));
+        if (refused.count(siteIndex) != 0) return std::nullopt;
+        if (const auto it = leftOver.find(target); it != leftOver.end()) {
+            return Stub{target, it->second};
+        }
+        return Stub{Thunk(siteIndex), target};
+    }
+    void Give(std::size_t siteIndex, bool stillCalled) override {
+        log.push_back("give " + std::to_string(siteIndex) + (stillCalled ? " kept" : " free"));
+    }
+
+    std::vector<std::string> log;
+    std::set<std::size_t> refused;
+    std::map<HostAddress, HostAddress> leftOver;
+};
 
 std::vector<std::uint8_t> Bytes(const CallBytes& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
 // A host image with a call to hostFunctions[i] at each site of its build, and an attachment
-// whose host calls and handlers all write into one log.
+// whose handlers write into one log.
 struct Rig {
     explicit Rig(HostVersion version = HostVersion::Build100, HostAddress base = 0x400000)
-        : code(base, 0x1A0000),
-          attachment(
-              code, version, base, [](std::size_t i) { return Thunk(i); },
-              [this](HostAddress function) {
-                  log.push_back("host " + Hex(function));
-                  return results[function];
-              }) {
+        : code(base, 0x1A0000), attachment(code, version, base, stubs) {
         if (!host::BuildColumn(version)) return;
         for (std::size_t i = 0; i < host::callSiteCount; ++i) {
             const HostAddress site = attachment.SiteAddress(i);
@@ -68,9 +85,15 @@ struct Rig {
         attachment.Subscribe(HostEvent::Process, Logging("ProcessFrame"));
     }
 
+    // What a patched site's stub does: the function it was handed, then the handlers.
+    void RunSite(std::size_t siteIndex) {
+        log.push_back("host " + Hex(attachment.SavedTarget(siteIndex)));
+        attachment.RunHandlers(siteIndex);
+    }
+
     FakeCodeMemory code;
+    FakeStubs stubs;
     std::vector<std::string> log;
-    std::map<HostAddress, std::uint32_t> results;
     Attachment attachment;  // last: it puts its sites back while the image still exists
 };
 
@@ -157,7 +180,8 @@ TEST(Attach, ARebasedHostIsPatchedAtRebasedSites) {
     rig.attachment.Subscribe(HostEvent::PedCache, rig.Logging("RefreshPlayerPed"));
 
     EXPECT_THAT(rig.code.Writes(), ElementsAre(Access{0x10182E6C, {0xE8, 0x8F, 0xE1, 0xE7, 0xFF}}));
-    rig.attachment.Dispatch(0);
+    EXPECT_THAT(rig.stubs.log, ElementsAre("take 0 0x100B0010"));
+    rig.RunSite(0);
     EXPECT_THAT(rig.log, ElementsAre("host 0x100B0010", "RefreshPlayerPed"));
 }
 
@@ -189,7 +213,7 @@ TEST(Attach, Builds110And120PatchTheirOwnSitesAndNoOther) {
         }
         EXPECT_EQ(rig.code.Writes(), writes);
 
-        EXPECT_EQ(rig.attachment.Dispatch(5), 0u);
+        rig.RunSite(5);
         EXPECT_THAT(rig.log, ElementsAre("host " + Hex(hostFunctions[5]), "ProcessFrame"));
 
         rig.attachment.Detach();
@@ -210,10 +234,11 @@ TEST(Attach, AnUnknownBuildPatchesNothingButListsHandlers) {
         EXPECT_TRUE(rig.attachment.IsAttached(static_cast<HostEvent>(e)));
         EXPECT_EQ(rig.attachment.HandlerCount(static_cast<HostEvent>(e)), 1u);
     }
+    // No stub, so nothing leads to the handlers.
+    EXPECT_THAT(rig.stubs.log, IsEmpty());
     for (std::size_t i = 0; i < host::callSiteCount; ++i) {
-        EXPECT_EQ(rig.attachment.Dispatch(i), 0u);
+        EXPECT_EQ(rig.attachment.SavedTarget(i), host::none);
     }
-    EXPECT_THAT(rig.log, IsEmpty());
 }
 
 TEST(Attach, ASiteWithoutACallStopsEveryPatch) {
@@ -284,10 +309,9 @@ TEST(Attach, DestructionPutsTheSitesBack) {
         code.Poke(site, host::EncodeCall(site, hostFunctions[i]));
         originals.push_back(code.Peek(site, 5));
     }
+    FakeStubs stubs;
     {
-        Attachment attachment(
-            code, HostVersion::Build100, 0x400000, [](std::size_t i) { return Thunk(i); },
-            [](HostAddress) { return 0u; });
+        Attachment attachment(code, HostVersion::Build100, 0x400000, stubs);
         attachment.Subscribe(HostEvent::Process, Handler::Closure([] {}));
         attachment.Subscribe(HostEvent::Draw, Handler::Closure([] {}));
         EXPECT_EQ(code.Writes().size(), 2u);
@@ -296,6 +320,8 @@ TEST(Attach, DestructionPutsTheSitesBack) {
         EXPECT_EQ(code.Peek(host::callSites[i].address[0], 5), originals[i]);
     }
     EXPECT_EQ(code.Writes().size(), 4u);  // the two put back, the others never touched
+    EXPECT_THAT(stubs.log,
+                ElementsAre("take 5 0x48E600", "take 4 0x58F000", "give 5 free", "give 4 free"));
 }
 
 int plainRuns = 0;
@@ -318,7 +344,7 @@ TEST(Subscribe, APlainFunctionIsListedOnceAClosureEveryTime) {
     rig.attachment.Subscribe(HostEvent::Draw, closure);
 
     EXPECT_EQ(rig.attachment.HandlerCount(HostEvent::Draw), 4u);
-    rig.attachment.Dispatch(4);
+    rig.RunSite(4);
     EXPECT_EQ(plainRuns, 1);
     EXPECT_EQ(otherPlainRuns, 1);
     EXPECT_THAT(rig.log, ElementsAre("host 0x58F000", "closure", "closure"));
@@ -338,24 +364,187 @@ TEST(Subscribe, ASecondSubscriptionPatchesNothingAgain) {
     EXPECT_EQ(rig.attachment.HandlerCount(HostEvent::Reset), 2u);
 }
 
-TEST(Dispatch, RunsTheHostFunctionFirstThenTheHandlersAndGivesTheHostsResult) {
+// The stub calls the host's function and hands the host its result itself (machine code,
+// run by the end-to-end cases); the attachment hands it the function and runs the handlers.
+TEST(Dispatch, TheStubIsHandedTheSitesFunctionAndTheHandlersRunInOrder) {
     Rig rig;
-    rig.results[0x48E600] = 7;
     rig.attachment.Subscribe(HostEvent::Process, rig.Logging("ProcessFrame"));
     rig.attachment.Subscribe(HostEvent::Process, rig.Logging("second"));
 
-    EXPECT_EQ(rig.attachment.Dispatch(5), 7u);
-    EXPECT_THAT(rig.log, ElementsAre("host 0x48E600", "ProcessFrame", "second"));
+    EXPECT_THAT(rig.stubs.log, ElementsAre("take 5 0x48E600"));
+    EXPECT_EQ(rig.attachment.SavedTarget(5), 0x48E600u);
+    rig.attachment.RunHandlers(5);
+    EXPECT_THAT(rig.log, ElementsAre("ProcessFrame", "second"));
 }
 
 TEST(Dispatch, TheResetEventRunsItsHandlerOncePerSiteReached) {
     Rig rig;
     rig.SubscribeService();
 
-    for (const std::size_t site : {1, 2, 3}) rig.attachment.Dispatch(site);
+    for (const std::size_t site : {1, 2, 3}) rig.RunSite(site);
 
     EXPECT_THAT(rig.log, ElementsAre("host 0x452A00", "ResetState", "host 0x48B100", "ResetState",
                                      "host 0x48B200", "ResetState"));
+}
+
+// --- With other threads and other plug-ins in the process.
+
+// A site runs on the host's thread from the moment it is written, so its event's handler must
+// be listed by then.
+TEST(Attach, EachHandlerIsListedBeforeItsSitesAreWritten) {
+    std::vector<std::string> seen;  // before the rig, whose unload writes too
+    Rig rig;
+    rig.code.BeforeReplace([&](HostAddress site) {
+        for (std::size_t i = 0; i < host::callSiteCount; ++i) {
+            if (rig.attachment.SiteAddress(i) != site) continue;
+            const HostEvent event = host::callSites[i].event;
+            seen.push_back(Hex(site) + " " + host::ToString(event) + " " +
+                           std::to_string(rig.attachment.HandlerCount(event)));
+        }
+    });
+
+    rig.SubscribeService();
+
+    EXPECT_THAT(seen, ElementsAre("0x582E6C ped-cache 1", "0x453B43 reset 1", "0x48C26B reset 1",
+                                  "0x48C575 reset 1", "0x48E420 draw 1", "0x48E49B process 1"));
+}
+
+// What another plug-in (or another thread) does to a site between our read and our write, or
+// before our unload, is never overwritten: the write compares and replaces in one step.
+TEST(Attach, ASiteChangedUnderTheAttachmentIsNeverOverwritten) {
+    struct Case {
+        const char* when;
+        bool atLoad;
+        AttachStatus status;
+    };
+    const Case cases[] = {
+        {"between the read and the write at load", true, AttachStatus::SiteChanged},
+        {"between the read and the write at unload", false, AttachStatus::Attached},
+    };
+    const std::uint8_t foreign[] = {0xE8, 0x11, 0x22, 0x33, 0x44};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        bool unloading = false;
+        Rig rig;
+        const std::vector<std::uint8_t> pedCacheOriginal = rig.code.Peek(0x582E6C, 5);
+        rig.code.BeforeReplace([&](HostAddress site) {
+            if (site == 0x453B43 && unloading != c.atLoad) rig.code.Poke(site, foreign);
+        });
+
+        rig.SubscribeService();
+        unloading = true;
+        rig.attachment.Detach();
+
+        EXPECT_EQ(rig.attachment.Status(), c.status);
+        EXPECT_THAT(rig.code.Peek(0x453B43, 5), ElementsAre(0xE8, 0x11, 0x22, 0x33, 0x44));
+        EXPECT_EQ(rig.code.Peek(0x582E6C, 5), pedCacheOriginal);
+        if (c.atLoad) {
+            EXPECT_EQ(rig.attachment.FailedSite(), 0x453B43u);
+            EXPECT_EQ(rig.attachment.State(1), SiteState::Untouched);
+            // The site that changed was written by no one but the other party.
+            EXPECT_THAT(rig.code.Writes(),
+                        ElementsAre(Access{0x582E6C, {0xE8, 0x8F, 0xE1, 0xA7, 0x0F}},
+                                    Access{0x582E6C, pedCacheOriginal}));
+            // The stub taken for the site that changed was never called from it.
+            EXPECT_THAT(rig.stubs.log, ElementsAre("take 0 0x4B0010", "take 1 0x452A00",
+                                                   "give 1 free", "give 0 free"));
+        } else {
+            EXPECT_EQ(rig.attachment.State(1), SiteState::LeftInPlace);
+        }
+    }
+}
+
+// The stubs hand out nothing (no memory for them, or a page that would not turn executable):
+// then no site is patched at all, and those already patched go back.
+TEST(Attach, NoStubForASiteStopsEveryPatch) {
+    Rig rig;
+    const std::vector<std::uint8_t> pedCacheOriginal = rig.code.Peek(0x582E6C, 5);
+    rig.stubs.refused = {2};
+
+    rig.SubscribeService();
+
+    EXPECT_EQ(rig.attachment.Status(), AttachStatus::NoStub);
+    EXPECT_EQ(rig.attachment.FailedSite(), 0x48C26Bu);
+    for (std::size_t i = 0; i < host::callSiteCount; ++i) {
+        EXPECT_NE(rig.attachment.State(i), SiteState::Patched) << i;
+    }
+    EXPECT_EQ(rig.code.Peek(0x582E6C, 5), pedCacheOriginal);
+    EXPECT_THAT(rig.stubs.log, ElementsAre("take 0 0x4B0010", "take 1 0x452A00", "take 2 0x48B100",
+                                           "give 1 free", "give 0 free"));
+    EXPECT_THAT(rig.code.Writes().size(), 4u);  // two patched, two put back
+}
+
+// A site that still calls a stub of ours from an earlier load (we were unloaded under another
+// plug-in, which has gone since and put back the call to our stub) takes that stub up again:
+// no stub is added in front of it, and at unload the site gets a direct call of the function
+// the stub called, so that repeated loads never lengthen the way to the host's function.
+TEST(Attach, ASiteCallingOurStubFromBeforeTakesItUpAgain) {
+    Rig rig;
+    constexpr HostAddress oldStub = 0x10002000;
+    const HostAddress site = rig.attachment.SiteAddress(5);
+    rig.code.Poke(site, host::EncodeCall(site, oldStub));
+    rig.stubs.leftOver[oldStub] = 0x48E600;
+
+    rig.attachment.Subscribe(HostEvent::Process, rig.Logging("ProcessFrame"));
+
+    EXPECT_THAT(rig.stubs.log, ElementsAre("take 5 0x10002000"));
+    EXPECT_EQ(rig.attachment.SavedTarget(5), 0x48E600u);
+    EXPECT_EQ(rig.code.Peek(site, 5), Bytes(host::EncodeCall(site, oldStub)));
+    rig.RunSite(5);
+    EXPECT_THAT(rig.log, ElementsAre("host 0x48E600", "ProcessFrame"));
+
+    rig.attachment.Detach();
+
+    EXPECT_EQ(rig.attachment.State(5), SiteState::Restored);
+    EXPECT_EQ(rig.code.Peek(site, 5), Bytes(host::EncodeCall(site, 0x48E600)));
+    EXPECT_THAT(rig.stubs.log, ElementsAre("take 5 0x10002000", "give 5 free"));
+}
+
+// When the attachment stops before such a site is written, the site still calls the stub from
+// before, which is kept; a stub taken for a site that was never written is not.
+TEST(Attach, AStubFromBeforeIsKeptWhenItsSiteIsNotWritten) {
+    Rig rig;
+    constexpr HostAddress oldStub = 0x10002000;
+    const HostAddress site = rig.attachment.SiteAddress(0);
+    rig.code.Poke(site, host::EncodeCall(site, oldStub));
+    rig.stubs.leftOver[oldStub] = 0x4B0010;
+    rig.code.FailWritesAt(site);
+
+    rig.attachment.Subscribe(HostEvent::PedCache, rig.Logging("RefreshPlayerPed"));
+    Rig fresh;
+    fresh.code.FailWritesAt(fresh.attachment.SiteAddress(0));
+    fresh.attachment.Subscribe(HostEvent::PedCache, fresh.Logging("RefreshPlayerPed"));
+
+    EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotWritable);
+    EXPECT_THAT(rig.stubs.log, ElementsAre("take 0 0x10002000", "give 0 kept"));
+    EXPECT_EQ(rig.code.Peek(site, 5), Bytes(host::EncodeCall(site, oldStub)));
+    EXPECT_THAT(fresh.stubs.log, ElementsAre("take 0 0x4B0010", "give 0 free"));
+}
+
+// At unload every stub is given back; one whose site another plug-in took over ours may still
+// be called and is kept.
+TEST(Detach, GivesEveryStubBackKeepingThoseStillCalled) {
+    Rig rig;
+    rig.SubscribeService();
+    const std::uint8_t foreign[] = {0xE8, 0x11, 0x22, 0x33, 0x44};
+    rig.code.Poke(0x48E420, foreign);  // the draw site
+    rig.stubs.log.clear();
+
+    rig.attachment.Detach();
+    rig.attachment.Detach();  // once is all it takes
+
+    EXPECT_THAT(rig.stubs.log, ElementsAre("give 5 free", "give 4 kept", "give 3 free",
+                                           "give 2 free", "give 1 free", "give 0 free"));
+}
+
+// One locked eight-byte exchange writes a site: the five bytes and the three after them stay
+// within one cache line at every site of every build, at any base (bases are 64 KB aligned).
+TEST(CallSites, EachSitesEightBytesLieInOneCacheLine) {
+    for (const host::CallSite& site : host::callSites) {
+        for (const HostAddress address : site.address) {
+            EXPECT_LE(address % 64 + 8, 64u) << Hex(address);
+        }
+    }
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 
 #include <windows.h>
 
-#include <array>
-#include <cstddef>
+#include <atomic>
 #include <cstring>
-#include <utility>
 
 #include "host/win32/Memory.h"
 
@@ -13,105 +11,270 @@ namespace host::win32 {
 
 namespace {
 
-Attachment* connected = nullptr;
+// --- The region: a data page (read and write), then a code page (read and execute) holding
+// one stub per slot. Each site has a few slots of its own: a slot that another plug-in may
+// still call (it took the site over ours and we unloaded under it) is kept as it is, and the
+// site takes another one; a slot the site itself calls again is taken up as it is.
+constexpr std::uint32_t pageSize = 0x1000;
+constexpr std::uint32_t regionSize = 2 * pageSize;
+constexpr std::size_t slotsPerSite = 4;
+constexpr std::size_t slotCount = callSiteCount * slotsPerSite;
+constexpr std::uint32_t slotCodeSize = 64;
+constexpr char signature[16] = "TaxiSiteStubs\x01";
+constexpr std::uint32_t layoutVersion = 1;
 
-// The host calls these from its own code in place of its function: plain calls without
-// arguments whose 32-bit result goes back in eax.
-template <std::size_t siteIndex>
-std::uint32_t __cdecl SiteDispatcher() {
-    return connected != nullptr ? connected->Dispatch(siteIndex) : 0;
-}
+enum SlotState : std::uint32_t { freeSlot = 0, takenSlot = 1, keptSlot = 2 };
 
-template <std::size_t... index>
-constexpr std::array<std::uint32_t(__cdecl*)(), sizeof...(index)> MakeDispatchers(
-    std::index_sequence<index...>) {
-    return {&SiteDispatcher<index>...};
-}
+}  // namespace
 
-constexpr auto dispatchers = MakeDispatchers(std::make_index_sequence<callSiteCount>{});
-
-// The sites call a stub per site, `jmp dword ptr [target]`, in memory of its own rather than
-// in this DLL. Another plug-in may take a site over ours and call our stub as the site's
-// original; when we unload first, that site is not ours to put back, and the stub, pointed at
-// the host's function, stays behind so that the other plug-in's call still lands somewhere.
-#pragma pack(push, 1)
-struct Stub {
-    std::uint8_t opcode[2];
-    std::uint32_t targetField;
-    std::uint32_t target;
-    std::uint8_t fill[6];
+struct StubSlot {
+    volatile LONG target;  // what the stub calls first, the host's function
+    volatile LONG entry;   // RunSiteHandlers while the slot is taken, else 0
+    std::uint32_t state;
+    std::uint32_t site;
 };
-#pragma pack(pop)
-static_assert(sizeof(Stub) == 16);
 
-Stub* stubs = nullptr;
+struct StubRegion {
+    char signature[16];
+    std::uint32_t layout;
+    volatile LONG owner;     // nonzero while a loaded copy serves from this region
+    volatile LONG inFlight;  // threads in a stub between raising and lowering it
+    std::uint32_t reserved;
+    StubSlot slots[slotCount];
+};
+static_assert(sizeof(StubRegion) <= pageSize);
 
-HostAddress DispatcherAddress(std::size_t siteIndex) {
-    return static_cast<HostAddress>(reinterpret_cast<std::uintptr_t>(dispatchers.at(siteIndex)));
+namespace {
+
+std::atomic<const Attachment*> connected{nullptr};
+
+// Where every taken slot's stub calls the handlers: a plain call with the site index.
+void __cdecl RunSiteHandlers(std::uint32_t siteIndex) {
+    if (const Attachment* attachment = connected.load()) attachment->RunHandlers(siteIndex);
 }
 
-HostAddress TargetField(std::size_t siteIndex) {
-    return AddressOf(&stubs[siteIndex]) + static_cast<HostAddress>(offsetof(Stub, target));
+HostAddress Base(const StubRegion* region) {
+    return AddressOf(region);
+}
+HostAddress CodeOf(const StubRegion* region, std::size_t slot) {
+    return Base(region) + pageSize + static_cast<HostAddress>(slot * slotCodeSize);
+}
+HostAddress FieldOf(const volatile void* field) {
+    return AddressOf(const_cast<const void*>(field));
 }
 
-bool MakeStubs() {
-    void* page = VirtualAlloc(nullptr, sizeof(Stub) * callSiteCount, MEM_RESERVE | MEM_COMMIT,
-                              PAGE_READWRITE);
-    if (page == nullptr) return false;
-    stubs = static_cast<Stub*>(page);
-    for (std::size_t i = 0; i < callSiteCount; ++i) {
-        stubs[i] = {{0xFF, 0x25},
-                    TargetField(i),
-                    DispatcherAddress(i),
-                    {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC}};
+using SlotCode = std::array<std::uint8_t, slotCodeSize>;
+
+// The stub of one slot. The counter goes up, with a locked instruction, before the handler
+// pointer is read, and down after the handlers returned; unload clears the pointer, then waits
+// for the counter to reach 0. A thread that read the pointer before it was cleared is counted,
+// one that reads it after finds 0 and calls nothing of ours.
+SlotCode EncodeSlot(const StubRegion* region, std::size_t slot) {
+    SlotCode code{};
+    code.fill(0xCC);
+    std::size_t at = 0;
+    const auto byte = [&](std::uint8_t value) { code[at++] = value; };
+    const auto word = [&](HostAddress value) {
+        for (int shift = 0; shift < 32; shift += 8) byte(static_cast<std::uint8_t>(value >> shift));
+    };
+    const StubSlot& data = region->slots[slot];
+    const HostAddress inFlight = FieldOf(&region->inFlight);
+    byte(0xFF), byte(0x15), word(FieldOf(&data.target));  // call dword ptr [target]
+    byte(0x50);                                                   // push eax
+    byte(0xF0), byte(0xFF), byte(0x05), word(inFlight);           // lock inc dword ptr [inFlight]
+    byte(0x8B), byte(0x0D), word(FieldOf(&data.entry));   // mov ecx, dword ptr [entry]
+    byte(0x85), byte(0xC9);                                       // test ecx, ecx
+    byte(0x74), byte(0x07);                                       // jz past the call
+    byte(0x6A), byte(static_cast<std::uint8_t>(data.site));       // push site
+    byte(0xFF), byte(0xD1);                                       // call ecx
+    byte(0x83), byte(0xC4), byte(0x04);                           // add esp, 4
+    byte(0xF0), byte(0xFF), byte(0x0D), word(inFlight);           // lock dec dword ptr [inFlight]
+    byte(0x58);                                                   // pop eax
+    byte(0xC3);                                                   // ret
+    return code;
+}
+
+// The region is found again through a variable of the process's environment, named with the
+// process id and holding the region's address. It needs no handle and no library, so nothing
+// of ours survives an unload but the region itself; the id in the name keeps a child process,
+// which inherits the environment, from taking its parent's address for its own. Whatever the
+// variable says is checked before use: a private region of exactly our two pages with their
+// protections, our signature and layout, and every stub's code as we would write it there.
+void VariableName(char (&name)[40]) {
+    const char prefix[] = "TaxiService.SiteStubs.";
+    std::memcpy(name, prefix, sizeof prefix);
+    char digits[12];
+    int count = 0;
+    for (DWORD id = GetCurrentProcessId(); count == 0 || id != 0; id /= 10) {
+        digits[count++] = static_cast<char>('0' + id % 10);
     }
+    std::size_t at = sizeof prefix - 1;
+    while (count > 0) name[at++] = digits[--count];
+    name[at] = '\0';
+}
+
+void Publish(const StubRegion* region) {
+    char name[40];
+    VariableName(name);
+    char value[9];
+    const HostAddress address = Base(region);
+    for (int i = 0; i < 8; ++i) value[i] = "0123456789ABCDEF"[(address >> (28 - 4 * i)) & 0xF];
+    value[8] = '\0';
+    SetEnvironmentVariableA(name, value);
+}
+
+bool IsRegion(HostAddress base, HostAddress at, std::uint32_t size, DWORD protection) {
+    MEMORY_BASIC_INFORMATION info{};
+    return VirtualQuery(Pointer(at), &info, sizeof info) == sizeof info &&
+           AddressOf(info.AllocationBase) == base && AddressOf(info.BaseAddress) == at &&
+           info.RegionSize == size && info.State == MEM_COMMIT && info.Type == MEM_PRIVATE &&
+           info.Protect == protection;
+}
+
+StubRegion* Find() {
+    char name[40];
+    VariableName(name);
+    char value[16]{};
+    if (GetEnvironmentVariableA(name, value, sizeof value) != 8) return nullptr;
+    HostAddress base = 0;
+    for (int i = 0; i < 8; ++i) {
+        const char c = value[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return nullptr;
+        base = (base << 4) | static_cast<HostAddress>(digit);
+    }
+    if (base == 0 || base % pageSize != 0) return nullptr;
+    if (!IsRegion(base, base, pageSize, PAGE_READWRITE) ||
+        !IsRegion(base, base + pageSize, pageSize, PAGE_EXECUTE_READ)) {
+        return nullptr;
+    }
+    auto* region = static_cast<StubRegion*>(Pointer(base));
+    if (std::memcmp(region->signature, signature, sizeof signature) != 0 ||
+        region->layout != layoutVersion) {
+        return nullptr;
+    }
+    for (std::size_t slot = 0; slot < slotCount; ++slot) {
+        const StubSlot& data = region->slots[slot];
+        if (data.site != slot / slotsPerSite || data.state > keptSlot) return nullptr;
+        const SlotCode code = EncodeSlot(region, slot);
+        if (std::memcmp(Pointer(CodeOf(region, slot)), code.data(), code.size()) != 0) {
+            return nullptr;
+        }
+    }
+    return region;
+}
+
+StubRegion* Make() {
+    void* memory = VirtualAlloc(nullptr, regionSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (memory == nullptr) return nullptr;
+    auto* region = static_cast<StubRegion*>(memory);
+    std::memcpy(region->signature, signature, sizeof signature);
+    region->layout = layoutVersion;
+    for (std::size_t slot = 0; slot < slotCount; ++slot) {
+        region->slots[slot].site = static_cast<std::uint32_t>(slot / slotsPerSite);
+        region->slots[slot].state = freeSlot;
+        const SlotCode code = EncodeSlot(region, slot);
+        std::memcpy(Pointer(CodeOf(region, slot)), code.data(), code.size());
+    }
+    // A code page left writable, or not executable, is not one to point the host at.
     DWORD old = 0;
-    VirtualProtect(page, sizeof(Stub) * callSiteCount, PAGE_EXECUTE_READ, &old);
-    FlushInstructionCache(GetCurrentProcess(), page, sizeof(Stub) * callSiteCount);
-    return true;
+    if (VirtualProtect(Pointer(Base(region) + pageSize), pageSize, PAGE_EXECUTE_READ, &old) == 0) {
+        VirtualFree(memory, 0, MEM_RELEASE);
+        return nullptr;
+    }
+    FlushInstructionCache(GetCurrentProcess(), Pointer(Base(region) + pageSize), pageSize);
+    return region;
 }
 
-// After the attachment let go: a stub whose site was left in place passes straight on to the
-// host's function and is kept; when every site went back to the host, the stubs go.
-void ReleaseStubs(const Attachment& attachment) {
-    if (stubs == nullptr) return;
-    bool kept = false;
-    for (std::size_t i = 0; i < callSiteCount; ++i) {
-        if (attachment.State(i) != SiteState::LeftInPlace) continue;
-        const HostAddress target = attachment.SavedTarget(i);
-        DWORD old = 0;
-        VirtualProtect(&stubs[i], sizeof(Stub), PAGE_EXECUTE_READWRITE, &old);
-        std::memcpy(Pointer(TargetField(i)), &target, sizeof target);
-        VirtualProtect(&stubs[i], sizeof(Stub), old, &old);
-        FlushInstructionCache(GetCurrentProcess(), &stubs[i], sizeof(Stub));
-        kept = true;
-    }
-    if (!kept) VirtualFree(stubs, 0, MEM_RELEASE);
-    stubs = nullptr;
+LONG Token() {
+    return static_cast<LONG>(AddressOf(reinterpret_cast<const void*>(&RunSiteHandlers)));
 }
 
 }  // namespace
 
-HostAddress DispatcherThunk(std::size_t siteIndex) {
-    const HostAddress dispatcher = DispatcherAddress(siteIndex);
-    // Without memory for the stubs the sites call the dispatchers directly.
-    if (stubs == nullptr && !MakeStubs()) return dispatcher;
-    return AddressOf(&stubs[siteIndex]);
+bool ProcessStubs::Open() {
+    if (region_ != nullptr) return true;
+    if (unavailable_) return false;
+    StubRegion* region = Find();
+    const bool found = region != nullptr;
+    if (!found) region = Make();
+    // Held by a copy still loaded: that one serves, this one attaches nothing.
+    if (region == nullptr || InterlockedCompareExchange(&region->owner, Token(), 0) != 0) {
+        unavailable_ = true;
+        return false;
+    }
+    if (!found) Publish(region);
+    region_ = region;
+    return true;
 }
 
-std::uint32_t CallSiteFunction(HostAddress function) {
-    using SiteFunction = std::uint32_t(__cdecl*)();
-    return reinterpret_cast<SiteFunction>(static_cast<std::uintptr_t>(function))();
+std::optional<SiteStubs::Stub> ProcessStubs::Take(std::size_t siteIndex, HostAddress target) {
+    if (siteIndex >= callSiteCount || taken_[siteIndex] >= 0 || !Open()) return std::nullopt;
+    const std::size_t first = siteIndex * slotsPerSite;
+    int chosen = -1;
+    HostAddress hostFunction = target;
+    // The site calls a stub of ours from an earlier load: that one, and what it calls.
+    for (std::size_t slot = first; slot < first + slotsPerSite && chosen < 0; ++slot) {
+        if (CodeOf(region_, slot) != target) continue;
+        hostFunction = static_cast<HostAddress>(region_->slots[slot].target);
+        if (hostFunction == none) return std::nullopt;
+        chosen = static_cast<int>(slot);
+    }
+    for (std::size_t slot = first; slot < first + slotsPerSite && chosen < 0; ++slot) {
+        if (region_->slots[slot].state != freeSlot) continue;
+        chosen = static_cast<int>(slot);
+        InterlockedExchange(&region_->slots[slot].target, static_cast<LONG>(target));
+    }
+    if (chosen < 0) return std::nullopt;
+    StubSlot& slot = region_->slots[chosen];
+    slot.state = takenSlot;
+    // Connected before the site is written, so that the first call from it runs the handlers.
+    InterlockedExchange(&slot.entry, Token());
+    taken_[siteIndex] = chosen;
+    return Stub{CodeOf(region_, static_cast<std::size_t>(chosen)), hostFunction};
 }
 
-DispatcherConnection::DispatcherConnection(Attachment& attachment) : attachment_(attachment) {
-    connected = &attachment_;
+void ProcessStubs::Give(std::size_t siteIndex, bool stillCalled) {
+    if (siteIndex >= callSiteCount || taken_[siteIndex] < 0 || region_ == nullptr) return;
+    StubSlot& slot = region_->slots[taken_[siteIndex]];
+    // A locked exchange, so that it is ordered before Close reads the counter.
+    InterlockedExchange(&slot.entry, 0);
+    slot.state = stillCalled ? keptSlot : freeSlot;
+    taken_[siteIndex] = -1;
+}
+
+void ProcessStubs::Close() {
+    if (region_ == nullptr) return;
+    for (std::size_t site = 0; site < callSiteCount; ++site) Give(site, true);
+    // This runs under the loader lock, and it cannot deadlock there: the threads counted are
+    // inside a stub or our handlers, which take no lock, load no library and wait for nothing;
+    // the host functions they call are the game's own per-frame ones and GetKeyState. So each
+    // returns within a frame. The rounds are bounded all the same, so that a thread that never
+    // comes back (suspended, or ended inside a handler as the process exits) only delays the
+    // unload.
+    constexpr int spinRounds = 64;
+    constexpr int sleepRounds = 5000;
+    for (int round = 0; round < spinRounds + sleepRounds; ++round) {
+        if (InterlockedCompareExchange(&region_->inFlight, 0, 0) == 0) break;
+        Sleep(round < spinRounds ? 0 : 1);
+    }
+    InterlockedExchange(&region_->owner, 0);
+    region_ = nullptr;
+}
+
+DispatcherConnection::DispatcherConnection(Attachment& attachment, ProcessStubs& stubs)
+    : attachment_(attachment), stubs_(stubs) {
+    connected.store(&attachment_);
 }
 
 DispatcherConnection::~DispatcherConnection() {
+    Release();
+}
+
+void DispatcherConnection::Release() {
     attachment_.Detach();
-    connected = nullptr;
-    ReleaseStubs(attachment_);
+    stubs_.Close();
+    connected.store(nullptr);
 }
 
 }  // namespace host::win32

@@ -1,35 +1,76 @@
 #pragma once
-// What the patched call sites call: one small function per site index, which hands the call
-// to the attachment, so that the host still gets its own function's result.
+// What the patched call sites call: small stubs of machine code in memory of our own, outside
+// this DLL. A stub calls the host's function itself, then this DLL's handlers through a
+// pointer that unload clears first, and hands the host its function's result. A game thread
+// therefore never runs, nor returns into, code of this DLL except inside a handler, and unload
+// waits for those; the stubs stay behind for the next load to take up again.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "host/Attach.h"
 #include "host/HostTypes.h"
 
 namespace host::win32 {
 
-// What a site is pointed at (a host::DispatcherAddress): a stub outside this DLL that jumps to
-// the site's dispatcher.
-HostAddress DispatcherThunk(std::size_t siteIndex);
+struct StubRegion;
 
-// Calls a host function that takes nothing and returns 32 bits (a host::CallHostFunction):
-// the shape of every function at an event site.
-std::uint32_t CallSiteFunction(HostAddress function);
+// The kept stub region of this process, found again at the next load or made at the first
+// Take; held by one loaded copy at a time.
+class ProcessStubs final : public SiteStubs {
+  public:
+    ProcessStubs() = default;
+    ProcessStubs(const ProcessStubs&) = delete;
+    ProcessStubs& operator=(const ProcessStubs&) = delete;
 
-// While it lives, the dispatchers reach this attachment. It lets go only after the sites are
-// back to the host's own calls, so no site is left pointing at a dispatcher with nowhere to go;
-// a site another plug-in took over ours keeps its stub, which then jumps to the host's function.
+    std::optional<Stub> Take(std::size_t siteIndex, HostAddress target) override;
+    void Give(std::size_t siteIndex, bool stillCalled) override;
+    // After every stub was given back: waits for handlers still running on other threads to
+    // return, then lets the region go to the next load.
+    void Close();
+
+  private:
+    bool Open();
+
+    StubRegion* region_ = nullptr;
+    bool unavailable_ = false;
+    std::array<int, callSiteCount> taken_ = [] {
+        std::array<int, callSiteCount> none{};
+        none.fill(-1);
+        return none;
+    }();
+};
+
+// While it lives, the stubs' handler calls reach this attachment. Release puts the sites back,
+// disconnects every stub and waits for running handlers, in that order: no site is left
+// calling into a DLL about to go, and a stub still called passes on to the host's function.
 class DispatcherConnection {
   public:
-    explicit DispatcherConnection(Attachment& attachment);
+    DispatcherConnection(Attachment& attachment, ProcessStubs& stubs);
     ~DispatcherConnection();
     DispatcherConnection(const DispatcherConnection&) = delete;
     DispatcherConnection& operator=(const DispatcherConnection&) = delete;
 
+    void Release();
+
   private:
     Attachment& attachment_;
+    ProcessStubs& stubs_;
+};
+
+// Declared after everything the handlers use, so that it is destroyed first: the connection
+// is released while the service it leads to still exists.
+class ReleaseFirst {
+  public:
+    explicit ReleaseFirst(DispatcherConnection& connection) : connection_(connection) {}
+    ~ReleaseFirst() { connection_.Release(); }
+    ReleaseFirst(const ReleaseFirst&) = delete;
+    ReleaseFirst& operator=(const ReleaseFirst&) = delete;
+
+  private:
+    DispatcherConnection& connection_;
 };
 
 }  // namespace host::win32

@@ -51,8 +51,9 @@ class ProcessImage final : public ImageMemory {
 class ProcessCode final : public CodeMemory {
   public:
     bool Read(HostAddress address, std::span<std::uint8_t> out) override;
-    // Flushes the instruction cache for the bytes written.
-    bool Write(HostAddress address, std::span<const std::uint8_t> bytes) override;
+    // One locked eight-byte compare-exchange; flushes the instruction cache for the bytes.
+    ReplaceResult Replace(HostAddress address, std::span<const std::uint8_t> expected,
+                          std::span<const std::uint8_t> replacement) override;
 };
 
 }  // namespace host::win32

@@ -54,12 +54,19 @@ bool FakeCodeMemory::Read(HostAddress address, std::span<std::uint8_t> out) {
     return true;
 }
 
-bool FakeCodeMemory::Write(HostAddress address, std::span<const std::uint8_t> bytes) {
-    if (failingWrites_.count(address) != 0) return false;
-    if (!Check("Write", address, bytes.size())) return false;
-    writes_.push_back({address, {bytes.begin(), bytes.end()}});
-    std::memcpy(&bytes_[address - begin_], bytes.data(), bytes.size());
-    return true;
+host::ReplaceResult FakeCodeMemory::Replace(HostAddress address,
+                                            std::span<const std::uint8_t> expected,
+                                            std::span<const std::uint8_t> replacement) {
+    if (beforeReplace_) beforeReplace_(address);
+    EXPECT_EQ(expected.size(), replacement.size()) << "Replace at " << Hex(address);
+    if (failingWrites_.count(address) != 0) return host::ReplaceResult::NotWritable;
+    if (!Check("Replace", address, replacement.size())) return host::ReplaceResult::NotWritable;
+    if (std::memcmp(&bytes_[address - begin_], expected.data(), expected.size()) != 0) {
+        return host::ReplaceResult::Changed;
+    }
+    writes_.push_back({address, {replacement.begin(), replacement.end()}});
+    std::memcpy(&bytes_[address - begin_], replacement.data(), replacement.size());
+    return host::ReplaceResult::Replaced;
 }
 
 bool FakeCodeMemory::InImage(HostAddress address, std::uint32_t size) {

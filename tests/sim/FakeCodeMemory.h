@@ -4,10 +4,12 @@
 // every read and write through the interfaces is logged in order.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Binding.h"
@@ -40,10 +42,14 @@ class FakeCodeMemory : public host::CodeMemory, public host::ImageMemory {
     // A read that starts here reports failure and reads nothing, as a refused protection
     // change would; it is still logged.
     void FailReadsAt(HostAddress address) { failingReads_.insert(address); }
+    // Runs at the start of every Replace, before the bytes are compared: what another thread
+    // or another plug-in might do at that moment.
+    void BeforeReplace(std::function<void(HostAddress)> hook) { beforeReplace_ = std::move(hook); }
 
-    // host::CodeMemory
+    // host::CodeMemory. Only a replace that writes is logged as a write.
     bool Read(HostAddress address, std::span<std::uint8_t> out) override;
-    bool Write(HostAddress address, std::span<const std::uint8_t> bytes) override;
+    host::ReplaceResult Replace(HostAddress address, std::span<const std::uint8_t> expected,
+                                std::span<const std::uint8_t> replacement) override;
 
     // host::ImageMemory
     HostAddress ModuleBase() override { return begin_; }
@@ -59,6 +65,7 @@ class FakeCodeMemory : public host::CodeMemory, public host::ImageMemory {
     std::vector<std::uint8_t> bytes_;
     std::set<HostAddress> failingWrites_;
     std::set<HostAddress> failingReads_;
+    std::function<void(HostAddress)> beforeReplace_;
     std::vector<Access> writes_;
     std::vector<HostAddress> reads_;
 };

@@ -26,6 +26,9 @@ std::string Show(float value);
 std::string Show(const std::string& value);
 std::string Show(const std::vector<std::uint8_t>& value);
 
+// Whether a module's image is still mapped at base.
+bool ModuleMapped(std::uint32_t base);
+
 class Run {
   public:
     // The arguments after the plug-in path are the case's own (an output file, say).
@@ -75,6 +78,9 @@ class Run {
                          std::source_location where = std::source_location::current());
     void UnloadPluginModule(void*& module,
                             std::source_location where = std::source_location::current());
+    // For a case that loads and unloads the plug-in itself, on a thread of its own: the
+    // loaded module, which the run hands over and forgets.
+    void* TakePlugin();
     // Where the loaded plug-in's image lies, [begin, end); empty while it is not loaded.
     std::uint32_t PluginBegin() const;
     std::uint32_t PluginEnd() const;

@@ -20,10 +20,11 @@ bool Executable(std::uint32_t address) {
     return info.State == MEM_COMMIT && (info.Protect & executable) != 0;
 }
 
-// Where a call from a site ends up: through a stub `jmp dword ptr [m]` to what m holds.
+// Where a call from a site ends up: through a stub that starts `call dword ptr [m]` or
+// `jmp dword ptr [m]`, to what m holds.
 std::uint32_t Destination(std::uint32_t target) {
     if (!Readable(target, 6) || Peek<std::uint8_t>(target) != 0xFF ||
-        Peek<std::uint8_t>(target + 1) != 0x25) {
+        (Peek<std::uint8_t>(target + 1) != 0x15 && Peek<std::uint8_t>(target + 1) != 0x25)) {
         return target;
     }
     const std::uint32_t field = Peek<std::uint32_t>(target + 2);
@@ -59,9 +60,9 @@ void CheckPatched(Run& run, Build build) {
     const std::vector<std::uint8_t> rangeBefore = PeekBytes(rangeBegin, rangeEnd - rangeBegin);
     run.LoadPlugin();
 
-    // Each site now calls a dispatcher of its own, in the plug-in's code (through a stub
-    // outside it, which outlives the plug-in should another plug-in still call it), and
-    // nothing else of the host's code has changed.
+    // Each site now calls a stub of its own, outside the plug-in's code, which calls the host's
+    // own function first: a game thread inside that function must not hold a return address
+    // into a DLL that another thread may unload. Nothing else of the host's code has changed.
     std::set<std::uint32_t> targets;
     std::vector<std::uint8_t> expectedRange = rangeBefore;
     for (std::size_t i = 0; i < host.Sites().size(); ++i) {
@@ -70,11 +71,12 @@ void CheckPatched(Run& run, Build build) {
         run.CheckEqual(bytes[0], std::uint8_t{0xE8}, "site " + Hex32(site) + " holds an E8 call");
         run.CheckEqual(bytes[5], std::uint8_t{0xC3}, "the byte after site " + Hex32(site));
         const std::uint32_t target = site + 5 + Peek<std::uint32_t>(site + 1);
-        const std::uint32_t dispatcher = Destination(target);
-        run.Check(Executable(target) && dispatcher >= run.PluginBegin() &&
-                      dispatcher < run.PluginEnd() && Executable(dispatcher),
-                  "site " + Hex32(site) + " calls " + Hex32(target) + ", which leads to " +
-                      Hex32(dispatcher) + ", code inside TaxiService.asi");
+        const std::uint32_t first = Destination(target);
+        run.Check(Executable(target) && (target < run.PluginBegin() || target >= run.PluginEnd()),
+                  "site " + Hex32(site) + " calls " + Hex32(target) +
+                      ", executable code outside TaxiService.asi");
+        run.CheckEqual(first, host.SiteFunctionAddress(i),
+                       "the stub at " + Hex32(target) + " calls the host's function first");
         run.Check(target != host.SiteFunctionAddress(i), "site " + Hex32(site) + " is redirected");
         targets.insert(target);
         for (std::uint32_t b = 0; b < 5; ++b) expectedRange[site - rangeBegin + b] = bytes[b];

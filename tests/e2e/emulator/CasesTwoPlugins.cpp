@@ -10,55 +10,14 @@
 // other plug-in, which is gone by then: whatever that call leads to must pass straight on to
 // the host's function.
 
-#include <windows.h>
-
 #include <array>
-#include <filesystem>
 
 #include "Case.h"
+#include "SecondPlugin.h"
 
 namespace {
 
 using namespace e2e;
-
-class SecondPlugin {
-  public:
-    explicit SecondPlugin(Run& run) : run_(run) {
-        HMODULE emulator = nullptr;
-        GetModuleHandleExA(
-            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<const char*>(&Cases), &emulator);
-        char path[MAX_PATH]{};
-        GetModuleFileNameA(emulator, path, sizeof path);
-        path_ = (std::filesystem::path(path).parent_path() / "TaxiSecondPlugin.dll").string();
-    }
-
-    void Load() {
-        module_ = LoadLibraryA(path_.c_str());
-        run_.Require(module_ != nullptr, "LoadLibraryA(" + path_ + ")");
-        calls_ = reinterpret_cast<std::uint32_t(__cdecl*)(std::uint32_t)>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "SecondPluginCalls")));
-        const auto attached = reinterpret_cast<int(__cdecl*)()>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "SecondPluginAttached")));
-        run_.Require(calls_ != nullptr && attached != nullptr, "the second plug-in's exports");
-        run_.Require(attached() == 1, "the second plug-in takes the sites");
-    }
-    void Unload() {
-        run_.Require(FreeLibrary(module_) != 0, "FreeLibrary of the second plug-in");
-        run_.Check(GetModuleHandleA("TaxiSecondPlugin.dll") == nullptr,
-                   "the second plug-in is gone from the process");
-        module_ = nullptr;
-        calls_ = nullptr;
-    }
-    bool Loaded() const { return module_ != nullptr; }
-    std::uint32_t Calls(std::size_t site) const { return calls_(static_cast<std::uint32_t>(site)); }
-
-  private:
-    Run& run_;
-    std::string path_;
-    HMODULE module_ = nullptr;
-    std::uint32_t(__cdecl* calls_)(std::uint32_t) = nullptr;
-};
 
 // A game start and a frame: each of the six sites once (Run::CallSite checks that the host's
 // function runs once and that its result comes back). Ours, while loaded, asks for the player

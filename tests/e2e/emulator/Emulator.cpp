@@ -326,6 +326,17 @@ Run::~Run() {
     }
 }
 
+void* Run::TakePlugin() {
+    return std::exchange(plugin_, nullptr);
+}
+
+bool ModuleMapped(std::uint32_t base) {
+    MEMORY_BASIC_INFORMATION info{};
+    return VirtualQuery(reinterpret_cast<void*>(base), &info, sizeof info) != 0 &&
+           info.State == MEM_COMMIT && info.Type == MEM_IMAGE &&
+           reinterpret_cast<std::uint32_t>(info.AllocationBase) == base;
+}
+
 std::uint32_t Run::PluginBegin() const {
     return reinterpret_cast<std::uint32_t>(plugin_);
 }

@@ -449,6 +449,7 @@ bool HostProcess::SetKey(int virtualKey, bool down) {
 
 void HostProcess::Record(const std::string& call) {
     log_.push_back(call);
+    if (onRecord_) onRecord_(call);
 }
 
 void HostProcess::Anomaly(const std::string& what) {

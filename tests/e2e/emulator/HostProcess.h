@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostLayout.h"
@@ -121,6 +123,10 @@ class HostProcess {
 
     // --- What the host saw.
     void Record(const std::string& call);
+    // Runs on the calling thread inside every call the host records, with its log entry:
+    // each host function the plug-in calls, and each site's own function ("[process site
+    // 0x48E49B]"). A case holds the game's thread there, or gives it work to do.
+    void OnRecord(std::function<void(const std::string&)> hook) { onRecord_ = std::move(hook); }
     // Something a correct plug-in never makes the host do; it fails the case.
     void Anomaly(const std::string& what);
     const std::vector<std::string>& Log() const { return log_; }
@@ -167,6 +173,7 @@ class HostProcess {
     std::vector<std::string> log_;
     std::vector<std::string> anomalies_;
     std::vector<std::string> textRecords_;
+    std::function<void(const std::string&)> onRecord_;
 };
 
 // The host functions, in HostFunctions.cpp: address of each implementation, by host address.
