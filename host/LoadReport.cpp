@@ -28,6 +28,10 @@ const char* ToString(LoadOutcome outcome) {
             return "call site holds no call";
         case LoadOutcome::SiteNotWritable:
             return "call site not writable";
+        case LoadOutcome::SiteChanged:
+            return "call site changed while patched";
+        case LoadOutcome::NoStub:
+            return "no stub for a call site";
         case LoadOutcome::NotAttached:
             return "not attached";
     }
@@ -46,6 +50,10 @@ LoadOutcome OutcomeOf(AttachStatus status) {
             return LoadOutcome::SiteNotACall;
         case AttachStatus::SiteNotWritable:
             return LoadOutcome::SiteNotWritable;
+        case AttachStatus::SiteChanged:
+            return LoadOutcome::SiteChanged;
+        case AttachStatus::NoStub:
+            return LoadOutcome::NoStub;
         case AttachStatus::NotYetAttached:
             break;
     }
@@ -106,6 +114,14 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
         case LoadOutcome::SiteNotWritable:
             lines.push_back(
                 Cat({"inactive: the call site at ", site, " cannot be written; nothing attached"}));
+            break;
+        case LoadOutcome::SiteChanged:
+            lines.push_back(Cat({"inactive: the call site at ", site,
+                                 " changed while it was patched; nothing attached"}));
+            break;
+        case LoadOutcome::NoStub:
+            lines.push_back(Cat({"inactive: no stub of ours could be made for the call site at ", site,
+                                 "; nothing attached"}));
             break;
         case LoadOutcome::AnotherCopy:
             lines.push_back("inactive: this copy stays out of the way; nothing attached");

@@ -26,6 +26,8 @@ enum class LoadOutcome : std::uint8_t {
     SiteUnreadable,     // a call site's bytes could not be read
     SiteNotACall,       // a call site holds something other than a call
     SiteNotWritable,    // a call site could not be written; what was patched is put back
+    SiteChanged,        // a call site changed under us while it was patched; all put back
+    NoStub,             // no stub of ours could be had for a call site; all put back
     NotAttached,        // the service subscribed to nothing
 };
 const char* ToString(LoadOutcome outcome);
@@ -40,7 +42,8 @@ struct LoadFacts {
     LoadOutcome outcome = LoadOutcome::NotAttached;
     HostVersion build = HostVersion::Unknown;
     HostAddress moduleBase = none;
-    // SiteUnreadable, SiteNotACall, SiteNotWritable: the run-time address of the site.
+    // SiteUnreadable, SiteNotACall, SiteNotWritable, SiteChanged, NoStub: the run-time
+    // address of the site.
     HostAddress site = none;
     // SiteNotACall: the first byte found there.
     std::uint8_t siteByte = 0;

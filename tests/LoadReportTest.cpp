@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -71,6 +72,10 @@ TEST(LoadReport, EachOutcomeSaysWhatWasFoundAndWhatWasAttached) {
     unreadable.site = 0x582E6C;
     LoadFacts unwritable = Facts(LoadOutcome::SiteNotWritable);
     unwritable.site = 0x48C26B;
+    LoadFacts changed = Facts(LoadOutcome::SiteChanged);
+    changed.site = 0x48E420;
+    LoadFacts noStub = Facts(LoadOutcome::NoStub);
+    noStub.site = 0x582E6C;
     LoadFacts anotherCopy = Facts(LoadOutcome::AnotherCopy, HostVersion::Unknown);
     anotherCopy.otherCopyPath = "C:\\Games\\City\\scripts\\TaxiService.asi";
     LoadFacts notTheGame = Facts(LoadOutcome::NotTheGame, HostVersion::Unknown);
@@ -94,6 +99,11 @@ TEST(LoadReport, EachOutcomeSaysWhatWasFoundAndWhatWasAttached) {
          "inactive: the call site at 0x00582E6C cannot be read; nothing attached"},
         {unwritable, "found: build 100, module base 0x00400000",
          "inactive: the call site at 0x0048C26B cannot be written; nothing attached"},
+        {changed, "found: build 100, module base 0x00400000",
+         "inactive: the call site at 0x0048E420 changed while it was patched; nothing attached"},
+        {noStub, "found: build 100, module base 0x00400000",
+         "inactive: no stub of ours could be made for the call site at 0x00582E6C; nothing "
+         "attached"},
         {anotherCopy,
          "found: another copy already running: C:\\Games\\City\\scripts\\TaxiService.asi",
          "inactive: this copy stays out of the way; nothing attached"},
@@ -126,14 +136,18 @@ TEST(LoadReport, TheFileHoldsEachLineEndedWithCrLf) {
     EXPECT_EQ(host::LoadReportText({}), "");
 }
 
+// A stub for every site, at addresses of its own.
+struct PlainStubs final : host::SiteStubs {
+    std::optional<Stub> Take(std::size_t siteIndex, HostAddress target) override {
+        return Stub{static_cast<HostAddress>(0x10001000 + 16 * siteIndex), target};
+    }
+    void Give(std::size_t, bool) override {}
+};
+
 // The attachment's own account of a start, as the plug-in hands it to the report.
 struct Start {
     explicit Start(HostVersion build)
-        : version(build),
-          code(0x400000, 0x1A0000),
-          attachment(
-              code, build, 0x400000, [](std::size_t i) { return HostAddress(0x10001000 + 16 * i); },
-              [](HostAddress) { return 0u; }) {
+        : version(build), code(0x400000, 0x1A0000), attachment(code, build, 0x400000, stubs) {
         for (std::size_t i = 0; i < host::callSiteCount; ++i) {
             const HostAddress site = attachment.SiteAddress(i);
             code.Poke(site, host::EncodeCall(site, 0x401000));
@@ -148,6 +162,7 @@ struct Start {
     }
     HostVersion version;
     sim::FakeCodeMemory code;
+    PlainStubs stubs;
     host::Attachment attachment;  // last: it puts its sites back while the image still exists
 };
 
@@ -172,6 +187,8 @@ TEST(LoadReport, AttachStatusesBecomeOutcomes) {
     EXPECT_EQ(host::OutcomeOf(AttachStatus::SiteUnreadable), LoadOutcome::SiteUnreadable);
     EXPECT_EQ(host::OutcomeOf(AttachStatus::SiteNotACall), LoadOutcome::SiteNotACall);
     EXPECT_EQ(host::OutcomeOf(AttachStatus::SiteNotWritable), LoadOutcome::SiteNotWritable);
+    EXPECT_EQ(host::OutcomeOf(AttachStatus::SiteChanged), LoadOutcome::SiteChanged);
+    EXPECT_EQ(host::OutcomeOf(AttachStatus::NoStub), LoadOutcome::NoStub);
     EXPECT_EQ(host::OutcomeOf(AttachStatus::NotYetAttached), LoadOutcome::NotAttached);
 
     Start attached(HostVersion::Build100);
