@@ -14,11 +14,11 @@ import sys
 import zipfile
 
 
-def entry(spec):
-    kind, _, rest = spec.partition(":")
+def entry(argument):
+    kind, _, rest = argument.partition(":")
     name, _, path = rest.partition("=")
     if kind not in ("binary", "text") or not name or not path:
-        sys.exit(f"write_zip.py: cannot read the entry '{spec}' (KIND:NAME=PATH)")
+        sys.exit(f"write_zip.py: cannot read the entry '{argument}' (KIND:NAME=PATH)")
     with open(path, "rb") as file:
         data = file.read()
     if kind == "text":
@@ -34,7 +34,7 @@ def main():
         year, month, day = (int(part) for part in date.split("-"))
     except ValueError:
         sys.exit(f"write_zip.py: the date '{date}' is not YYYY-MM-DD")
-    entries = [entry(spec) for spec in sys.argv[3:]]
+    entries = [entry(argument) for argument in sys.argv[3:]]
 
     partial = archive + ".partial"
     with zipfile.ZipFile(partial, "w") as zip_file:
