@@ -7,6 +7,8 @@
 #   bench/callgrind.sh [N]    (N defaults to 2000; the pool walks run N/10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/setup.sh
+taxi_setup bench
 frames=${1:-2000}
 
 cmake --preset bench >/dev/null

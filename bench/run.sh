@@ -5,6 +5,8 @@
 #   bench/run.sh [extra benchmark flags]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/setup.sh
+taxi_setup bench
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" --target taxi_bench >/dev/null
 json=$(mktemp)

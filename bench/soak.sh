@@ -4,6 +4,8 @@
 #   bench/soak.sh [frames] [seed]    (defaults: 1000000, 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/setup.sh
+taxi_setup bench
 frames=${1:-1000000}
 seed=${2:-1}
 cmake --preset native >/dev/null

@@ -1,5 +1,6 @@
 # Unpacks a release as a player would and checks what is in it:
-#   cmake -DARCHIVE=<zip> -DVERSION=<x.y.z> -DWORK=<dir> -P CheckPackage.cmake
+#   cmake -DARCHIVE=<zip> -DVERSION=<x.y.z> -DWORK=<dir> -DSOURCE=<repo> -DPLUGIN=<.asi>
+#         -DPYTHON=<python3> -P CheckPackage.cmake
 set(unpacked ${WORK}/unpacked)
 file(REMOVE_RECURSE ${unpacked})
 file(MAKE_DIRECTORY ${unpacked})
@@ -9,18 +10,78 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "could not unpack ${ARCHIVE}")
 endif()
 
-file(GLOB_RECURSE files RELATIVE ${unpacked} ${unpacked}/*)
-list(SORT files)
-if(NOT files STREQUAL "LICENSE.txt;README.txt;TaxiService.asi")
-  message(FATAL_ERROR "the release holds [${files}], not the plug-in, its read-me and the licence")
-endif()
-
 get_filename_component(name ${ARCHIVE} NAME)
 if(NOT name STREQUAL "TaxiService-${VERSION}.zip")
   message(FATAL_ERROR "the release is named ${name}, not for version ${VERSION}")
 endif()
 
-file(READ ${unpacked}/README.txt readme)
+# Unpacked into a game folder, it may overwrite nothing of another mod's: every file bears
+# the plug-in's name, and nothing lies in a folder.
+set(names TaxiService.asi TaxiService.ini TaxiService.txt TaxiService-LICENSE.txt
+          TaxiService-CHANGELOG.txt)
+file(GLOB_RECURSE files LIST_DIRECTORIES true RELATIVE ${unpacked} ${unpacked}/*)
+list(SORT files)
+set(expected ${names})
+list(SORT expected)
+if(NOT files STREQUAL expected)
+  message(FATAL_ERROR "the release holds [${files}], not [${expected}]")
+endif()
+
+# The entries in their fixed order, each dated the day the changelog gives this version.
+set(date 1980-01-01)
+string(REPLACE "." "\\." version_pattern "${VERSION}")
+file(STRINGS ${SOURCE}/CHANGELOG.md headings ENCODING UTF-8 REGEX "^## ${version_pattern} ")
+foreach(heading IN LISTS headings)
+  if(heading MATCHES " ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
+    set(date ${CMAKE_MATCH_1})
+    break()
+  endif()
+endforeach()
+execute_process(COMMAND ${PYTHON} -m zipfile -l ${ARCHIVE} OUTPUT_VARIABLE listing
+                RESULT_VARIABLE result)
+string(REGEX MATCHALL "\n[^ \n]+ +[0-9-]+ [0-9:]+" entries "\n${listing}")
+string(REGEX REPLACE "\n([^ \n]+) +([0-9-]+ [0-9:]+)" "\\1 \\2" entries "${entries}")
+set(wanted "")
+foreach(file IN LISTS names)
+  list(APPEND wanted "${file} ${date} 00:00:00")
+endforeach()
+if(NOT result EQUAL 0 OR NOT entries STREQUAL wanted)
+  message(FATAL_ERROR "the release's entries are\n  [${entries}]\nnot\n  [${wanted}]")
+endif()
+
+# The plug-in is the one built, byte for byte.
+file(SHA256 ${unpacked}/TaxiService.asi packed)
+file(SHA256 ${PLUGIN} built)
+if(NOT packed STREQUAL built)
+  message(FATAL_ERROR "the release's TaxiService.asi is not ${PLUGIN}")
+endif()
+
+# The text files are their sources with CRLF line ends, which every Windows editor shows.
+foreach(pair "TaxiService.ini=release/TaxiService.ini" "TaxiService-LICENSE.txt=LICENSE"
+             "TaxiService-CHANGELOG.txt=CHANGELOG.md")
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 file)
+  list(GET pair 1 source)
+  # As hex bytes each followed by a space, so that a match cannot straddle two bytes.
+  file(READ ${SOURCE}/${source} want HEX)
+  string(REGEX REPLACE "(..)" "\\1 " want "${want}")
+  string(REPLACE "0d 0a " "0a " want "${want}")
+  string(REPLACE "0a " "0d 0a " want "${want}")
+  file(READ ${unpacked}/${file} got HEX)
+  string(REGEX REPLACE "(..)" "\\1 " got "${got}")
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "${file} is not ${source} with CRLF line ends")
+  endif()
+endforeach()
+
+# (Read as hex: file(READ) as text drops every CR.)
+file(READ ${unpacked}/TaxiService.txt bytes HEX)
+string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+string(REPLACE "0d 0a " "" bare "${bytes}")
+if(bare MATCHES "0[ad] " OR bare STREQUAL bytes)
+  message(FATAL_ERROR "the read-me's lines do not all end in CRLF")
+endif()
+file(READ ${unpacked}/TaxiService.txt readme)
 string(FIND "${readme}" "Taxi Service ${VERSION}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the read-me does not name version ${VERSION}")
@@ -39,4 +100,4 @@ list(REMOVE_DUPLICATES versions)
 if(NOT versions STREQUAL "${VERSION}")
   message(FATAL_ERROR "the DLL's version resource says [${versions}], not ${VERSION}")
 endif()
-message(STATUS "release ${name}: plug-in, read-me and licence, version ${VERSION} throughout")
+message(STATUS "release ${name}: ${names}, dated ${date}, version ${VERSION} throughout")

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a Debian machine, when it is missing and
-# when we may (as root). Sourced by the project's commands.
+# when we may (as root). Sourced by the project's commands; `taxi_setup bench` adds what the
+# bench scripts need besides.
 set -euo pipefail
 
 taxi_missing_packages() {
     local missing=()
+    if [ "${1:-}" = bench ]; then
+        command -v bc >/dev/null || missing+=(bc)
+        command -v valgrind >/dev/null || missing+=(valgrind)
+    fi
     command -v cmake >/dev/null || missing+=(cmake)
     command -v make >/dev/null || missing+=(make)
     command -v g++ >/dev/null || missing+=(g++)
@@ -23,7 +28,7 @@ taxi_missing_packages() {
 
 taxi_setup() {
     local missing
-    missing=$(taxi_missing_packages)
+    missing=$(taxi_missing_packages "${1:-}")
     [ -z "$missing" ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
         echo "missing packages: $missing (run as root once, or install them)" >&2

@@ -1,8 +1,11 @@
 // A randomized soak: many frames of random player states, keys, pad words and host records,
 // with the state record's invariants and what the host sees checked after every frame.
 // Seeded and reproducible; a failure names the seed and the frame.
-//   TAXI_SOAK_FRAMES  frames to run (default 50000; bench/soak.sh runs 1000000)
+//   TAXI_SOAK_FRAMES  frames to run (default 100000; bench/soak.sh runs 1000000)
 //   TAXI_SOAK_SEED    the seed (default 1)
+// A soak that never rides proves little: one long enough must reach a trip, a skip and a
+// fare. A shorter one the user asked for is skipped with the reason, after every frame of it
+// has been checked.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "taxi/Catalogue.h"
@@ -22,6 +26,10 @@ namespace ped = host::ped;
 namespace vehicle = host::vehicle;
 using host::HostAddress;
 using host::Vec3;
+
+// Frames that reach a trip, a skip and a fare with every seed from 1 to 100. (In 50000
+// frames, 4 of the first 40 seeds reach no fare; in 20000, nearly half miss one of them.)
+constexpr std::uint64_t framesToReachEveryState = 100000;
 
 std::uint64_t FromEnvironment(const char* name, std::uint64_t fallback) {
     const char* text = std::getenv(name);
@@ -373,7 +381,7 @@ std::string Check(World& world, std::int32_t moneyBefore) {
 }
 
 TEST(SoakTest, RandomFramesKeepTheStateRecordSound) {
-    const std::uint64_t frames = FromEnvironment("TAXI_SOAK_FRAMES", 50000);
+    const std::uint64_t frames = FromEnvironment("TAXI_SOAK_FRAMES", framesToReachEveryState);
     const std::uint64_t seed = FromEnvironment("TAXI_SOAK_SEED", 1);
     Random random(seed);
 
@@ -410,14 +418,30 @@ TEST(SoakTest, RandomFramesKeepTheStateRecordSound) {
             }
         }
     }
-    // A soak that never rides proves nothing: the random worlds must reach the trip states.
-    EXPECT_GT(trips, 0u);
-    EXPECT_GT(skips, 0u);
-    EXPECT_GT(charges, 0u);
     std::printf("soak: seed %llu, %llu frames, %llu trips, %llu skips, %llu charges\n",
                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(frames),
                 static_cast<unsigned long long>(trips), static_cast<unsigned long long>(skips),
                 static_cast<unsigned long long>(charges));
+
+    std::vector<std::string> unreachedStates;
+    for (const auto& [count, state] :
+         {std::pair{trips, "a trip"}, std::pair{skips, "a skip"}, std::pair{charges, "a fare"}}) {
+        if (count == 0) unreachedStates.emplace_back(state);
+    }
+    if (unreachedStates.empty()) return;
+    std::string unreached = unreachedStates.front();
+    for (std::size_t i = 1; i < unreachedStates.size(); ++i) {
+        unreached += (i + 1 == unreachedStates.size() ? " or " : ", ") + unreachedStates[i];
+    }
+    const std::string soak = std::to_string(frames) + " frames with seed " + std::to_string(seed);
+    if (frames < framesToReachEveryState) {
+        GTEST_SKIP() << soak << " never reached " << unreached
+                     << ": too short a soak to test the rides (every frame of it was sound). "
+                     << framesToReachEveryState << " frames reach them with every seed tried.";
+    }
+    FAIL() << soak << " never reached " << unreached
+           << ": the random worlds no longer lead to the ride states, so the soak proves "
+              "little of them";
 }
 
 }  // namespace

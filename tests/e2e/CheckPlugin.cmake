@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks of the built .asi as a file, run as cmake -P with
-#   -DOBJDUMP=<i686 objdump> -DFILE=<TaxiService.asi> -DCHECK=imports|functions|unwinder|resource
-#   [-DALLOWED=<DLL;DLL;...>] [-DFORBIDDEN=<function;function;...>]
+#   -DOBJDUMP=<i686 objdump> -DFILE=<TaxiService.asi>
+#   -DCHECK=imports|functions|unwinder|resource|stripped|exports
+#   [-DALLOWED=<DLL;DLL;...>] [-DFORBIDDEN=<function;function;...>] [-DMAP=<linker map>]
 if(NOT EXISTS "${FILE}")
   message(FATAL_ERROR "FAIL: ${FILE} does not exist")
 endif()
@@ -62,7 +63,14 @@ elseif(CHECK STREQUAL "functions")
   list(LENGTH imported count)
   message(STATUS "PASS: none of the ${count} imported functions is forbidden")
 elseif(CHECK STREQUAL "unwinder")
-  # The symbol table of the linked DLL: no throw, no unwinder, no frame registration made it in.
+  # Every symbol linked into the DLL, from its symbol table or, for the stripped product, from
+  # the linker's map: no throw, no unwinder, no frame registration made it in.
+  if(MAP)
+    if(NOT EXISTS "${MAP}")
+      message(FATAL_ERROR "FAIL: the linker map ${MAP} does not exist")
+    endif()
+    file(READ "${MAP}" dump)
+  endif()
   if(NOT dump MATCHES "_DllMainCRTStartup")
     message(FATAL_ERROR "FAIL: ${FILE} has no symbol table to look in")
   endif()
@@ -92,6 +100,53 @@ elseif(CHECK STREQUAL "resource")
     endif()
   endforeach()
   message(STATUS "PASS: version resource present")
+elseif(CHECK STREQUAL "stripped")
+  # What a player installs carries no debug sections and no symbol table: they only make the
+  # file bigger and describe our internals.
+  # objdump -h's table comes after -p's output: "  <index> <name>  <size> ...".
+  string(FIND "${dump}" "\nSections:" at)
+  string(SUBSTRING "${dump}" ${at} -1 table)
+  string(REGEX MATCHALL "\n *[0-9]+ ([^ \n]+)" sections "${table}")
+  set(debug "")
+  foreach(line IN LISTS sections)
+    string(REGEX REPLACE "^\n *[0-9]+ " "" section "${line}")
+    # A name ld could not shorten to eight characters is kept as /<offset> into the
+    # symbol table's strings; debug sections are the usual ones.
+    if(section MATCHES "^(\\.z?debug|\\.stab|/[0-9])")
+      list(APPEND debug ${section})
+    endif()
+  endforeach()
+  if(NOT sections)
+    message(FATAL_ERROR "FAIL: no section table found in ${FILE}")
+  endif()
+  if(debug)
+    message(FATAL_ERROR "FAIL: ${FILE} carries the debug sections ${debug}")
+  endif()
+  execute_process(COMMAND ${OBJDUMP} -t "${FILE}" OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+  if(NOT result EQUAL 0 OR NOT symbols MATCHES "SYMBOL TABLE:[\r\n]+no symbols")
+    message(FATAL_ERROR "FAIL: ${FILE} carries a symbol table")
+  endif()
+  list(LENGTH sections count)
+  message(STATUS "PASS: ${count} sections, none of them debug, and no symbol table")
+elseif(CHECK STREQUAL "exports")
+  # An ASI loader only loads the file; anything exported is our internals on show (and, in
+  # the static runtime's case, someone else's).
+  if(dump MATCHES "The Export Tables")
+    if(NOT dump MATCHES "Export Address Table[ \t]+([0-9a-fA-F]+)[\r\n]+[ \t]*\\[Name Pointer/Ordinal\\] Table[ \t]+([0-9a-fA-F]+)")
+      message(FATAL_ERROR "FAIL: cannot read the export table of ${FILE}")
+    endif()
+    set(functions ${CMAKE_MATCH_1})
+    set(names ${CMAKE_MATCH_2})
+    if(NOT functions MATCHES "^0+$" OR NOT names MATCHES "^0+$")
+      # The names follow "[Ordinal/Name Pointer] Table", one "\t[ <n>] <name>" a line.
+      string(REGEX MATCHALL "\n\t\\[ *[0-9]+\\] [A-Za-z_?@$.][^\r\n]*" named "${dump}")
+      list(SUBLIST named 0 5 first)
+      string(REGEX REPLACE "\n\t\\[ *[0-9]+\\] " " " first "${first}")
+      message(FATAL_ERROR "FAIL: ${FILE} exports 0x${functions} functions and 0x${names} "
+                          "names (first:${first})")
+    endif()
+  endif()
+  message(STATUS "PASS: exports nothing")
 else()
   message(FATAL_ERROR "unknown CHECK '${CHECK}'")
 endif()
