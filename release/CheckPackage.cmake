@@ -28,15 +28,7 @@ if(NOT files STREQUAL expected)
 endif()
 
 # The entries in their fixed order, each dated the day the changelog gives this version.
-set(date 1980-01-01)
-string(REPLACE "." "\\." version_pattern "${VERSION}")
-file(STRINGS ${SOURCE}/CHANGELOG.md headings ENCODING UTF-8 REGEX "^## ${version_pattern} ")
-foreach(heading IN LISTS headings)
-  if(heading MATCHES " ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
-    set(date ${CMAKE_MATCH_1})
-    break()
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/ReleaseDate.cmake)
 execute_process(COMMAND ${PYTHON} -m zipfile -l ${ARCHIVE} OUTPUT_VARIABLE listing
                 RESULT_VARIABLE result)
 string(REGEX MATCHALL "\n[^ \n]+ +[0-9-]+ [0-9:]+" entries "\n${listing}")

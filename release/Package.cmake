@@ -17,15 +17,7 @@ configure_file(${SOURCE}/release/README.txt.in ${stage}/TaxiService.txt @ONLY)
 
 # Every entry is dated the day the changelog gives this version, or, before it has one,
 # the earliest day a zip can hold: never the day of packing.
-set(date 1980-01-01)
-string(REPLACE "." "\\." version_pattern "${VERSION}")
-file(STRINGS ${SOURCE}/CHANGELOG.md headings ENCODING UTF-8 REGEX "^## ${version_pattern} ")
-foreach(heading IN LISTS headings)
-  if(heading MATCHES " ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
-    set(date ${CMAKE_MATCH_1})
-    break()
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/ReleaseDate.cmake)
 
 set(archive ${OUT}/TaxiService-${VERSION}.zip)
 execute_process(

@@ -11,18 +11,6 @@ namespace {
 constexpr std::array<const char*, actionCount> actionNames{
     "Hail", "Menu", "CursorLeft", "CursorRight", "Confirm", "Skip", "Hold", "RideKey1", "RideKey2"};
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
 struct NamedKey {
     const char* name;
     std::uint8_t code;
@@ -108,6 +96,18 @@ std::optional<int> HexDigit(char c) {
 }
 
 }  // namespace
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
 
 const char* ToString(Action action) {
     const auto index = static_cast<std::size_t>(action);

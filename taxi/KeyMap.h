@@ -31,6 +31,9 @@ inline constexpr std::array<Action, actionCount> allActions{
 
 // The action's name in the settings file and the load report.
 const char* ToString(Action action);
+// Names in the settings file are read in any letter case, ASCII only: no locale at load.
+char Lower(char c);
+bool SameName(std::string_view a, std::string_view b);
 std::optional<Action> ActionNamed(std::string_view name);  // any letter case
 
 // Enough for a key of one's own beside the defaults; a fixed size keeps the map plain data.

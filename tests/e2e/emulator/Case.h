@@ -137,6 +137,9 @@ class Run {
     int failures_ = 0;
 };
 
+// A file in the emulator's own folder, where the build puts what the cases load.
+std::string NextToEmulator(const std::string& fileName);
+
 // Thrown by Require; the runner reports the case as failed.
 struct CaseAbort {};
 

@@ -11,16 +11,6 @@ namespace {
 
 using namespace e2e;
 
-std::string NextToEmulator(const char* file) {
-    HMODULE emulator = nullptr;
-    GetModuleHandleExA(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<const char*>(&Cases), &emulator);
-    char path[MAX_PATH]{};
-    GetModuleFileNameA(emulator, path, sizeof path);
-    return (std::filesystem::path(path).parent_path() / file).string();
-}
-
 // The handles this process holds. GetProcessHandleCount says so where it is implemented;
 // Wine 8 answers 0 for every process, so then each handle value the system still answers for
 // is counted (Wine hands out multiples of 4 from the bottom of its table).

@@ -349,12 +349,15 @@ std::uint32_t Run::PluginEnd() const {
     return base + nt->OptionalHeader.SizeOfImage;
 }
 
-void Run::UseOwnFolder(const std::string& pluginFileName, std::source_location where) {
-    Require(plugin_ == nullptr, "the plug-in is loaded while its folder changes", where);
+std::string NextToEmulator(const std::string& fileName) {
     char emulator[MAX_PATH]{};
     GetModuleFileNameA(reinterpret_cast<HMODULE>(&__ImageBase), emulator, sizeof emulator);
-    const std::filesystem::path folder =
-        std::filesystem::path(emulator).parent_path() / "cases" / name_;
+    return (std::filesystem::path(emulator).parent_path() / fileName).string();
+}
+
+void Run::UseOwnFolder(const std::string& pluginFileName, std::source_location where) {
+    Require(plugin_ == nullptr, "the plug-in is loaded while its folder changes", where);
+    const std::filesystem::path folder = std::filesystem::path(NextToEmulator("cases")) / name_;
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     std::filesystem::create_directories(folder, error);

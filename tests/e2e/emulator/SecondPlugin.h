@@ -14,15 +14,7 @@ namespace e2e {
 
 class SecondPlugin {
   public:
-    explicit SecondPlugin(Run& run) : run_(run) {
-        HMODULE emulator = nullptr;
-        GetModuleHandleExA(
-            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<const char*>(&Cases), &emulator);
-        char path[MAX_PATH]{};
-        GetModuleFileNameA(emulator, path, sizeof path);
-        path_ = (std::filesystem::path(path).parent_path() / "TaxiSecondPlugin.dll").string();
-    }
+    explicit SecondPlugin(Run& run) : run_(run), path_(NextToEmulator("TaxiSecondPlugin.dll")) {}
 
     void Load() {
         module_ = LoadLibraryA(path_.c_str());
