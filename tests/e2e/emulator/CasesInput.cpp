@@ -107,16 +107,11 @@ E2E_CASE(pad_ride_100, fullImage) {
     const std::uint32_t skipAt = clock += 1;
     PadFrame(run, skipAt, 0x9A, 0x46, false);
     CheckSeen(run,
-              {"HostEntityPosition(cab)", "HostRunCommand(B4 01 01 00 00 00 00 01 00 00 00 00)",
-               "HostSetFadeColour(camera, 0, 0, 0)", "HostFade(camera, 0.5, 0)"},
+              SkipFadesOut(),
               "the skip button fades out");
     FrameAt(run, skipAt + 1501);
     CheckSeen(run,
-              {"HostTeleportBegin(cab)", "HostRunCommand(F7 03 01 01 00 00 00)",
-               "HostSceneStepA(&(1201.37, -82.0999985, 12.8800001))",
-               "HostSceneStepB(&(1201.37, -82.0999985, 12.8800001), cab)",
-               "HostPlaceVehicle(cab, 1201.37, -82.0999985, 12.8800001)", "HostSetHeading(cab, 0)",
-               "HostTeleportEnd()"},
+              SkipPlacesCabAtCapitalAutos(),
               "the cab is placed at the destination");
 
     // The screen is still dark: no button acts until the fade-in.
@@ -132,10 +127,7 @@ E2E_CASE(pad_ride_100, fullImage) {
 
     FrameAt(run, skipAt + 2501);
     CheckSeen(run,
-              Join({{"HostSetFadeColour(camera, 0, 0, 0)", "HostFade(camera, 2, 1)",
-                     "HostRunCommand(B4 01 01 00 00 00 00 01 01 00 00 00)",
-                     "HostEntityPosition(cab)", "HostPlayerAccount(player)"},
-                    FareDrawn("Cab fare $120")}),
+              SkipFadesInCharging("Cab fare $120"),
               "the fade-in charges the skipped trip");
     run.CheckEqual(Money(run), 880, "the fare is taken");
 

@@ -227,28 +227,20 @@ void SkipToCapitalAutos(Run& run, Build build) {
     const std::uint32_t skipAt = clock + 5100;
     FrameAt(run, skipAt, vk::skip);
     CheckSeen(run,
-              {"HostEntityPosition(cab)", "HostRunCommand(B4 01 01 00 00 00 00 01 00 00 00 00)",
-               "HostSetFadeColour(camera, 0, 0, 0)", "HostFade(camera, 0.5, 0)"},
+              SkipFadesOut(),
               "the skip takes the controls and fades out");
     FrameAt(run, skipAt + 1500);
     CheckSeen(run, {}, "nothing moves before 1500 ms");
     FrameAt(run, skipAt + 1501);
     CheckSeen(run,
-              {"HostTeleportBegin(cab)", "HostRunCommand(F7 03 01 01 00 00 00)",
-               "HostSceneStepA(&(1201.37, -82.0999985, 12.8800001))",
-               "HostSceneStepB(&(1201.37, -82.0999985, 12.8800001), cab)",
-               "HostPlaceVehicle(cab, 1201.37, -82.0999985, 12.8800001)", "HostSetHeading(cab, 0)",
-               "HostTeleportEnd()"},
+              SkipPlacesCabAtCapitalAutos(),
               "the cab is placed at the destination after 1500 ms");
     run.CheckEqual(Money(run), 1000, "nothing is charged before the fade-in");
     FrameAt(run, skipAt + 2500);
     CheckSeen(run, {}, "no fade-in before 2500 ms");
     FrameAt(run, skipAt + 2501);
     CheckSeen(run,
-              Join({{"HostSetFadeColour(camera, 0, 0, 0)", "HostFade(camera, 2, 1)",
-                     "HostRunCommand(B4 01 01 00 00 00 00 01 01 00 00 00)",
-                     "HostEntityPosition(cab)", "HostPlayerAccount(player)"},
-                    FareDrawn("Cab fare $120")}),
+              SkipFadesInCharging("Cab fare $120"),
               "the fade-in gives the controls back and the fare is charged");
     run.CheckEqual(Money(run), 880, "the skipped trip's fare");
     run.CheckEqual(Peek<std::uint8_t>(world.cab + at::driveStatus), std::uint8_t{0}, "cab 0x15A");

@@ -86,6 +86,28 @@ std::vector<std::string> LabelDrawn(const std::string& text, const std::string& 
             "HostPrintText(30, 762, \"" + text + "\")"};
 }
 
+std::vector<std::string> SkipFadesOut() {
+    return {"HostEntityPosition(cab)", "HostRunCommand(B4 01 01 00 00 00 00 01 00 00 00 00)",
+            "HostSetFadeColour(camera, 0, 0, 0)", "HostFade(camera, 0.5, 0)"};
+}
+
+std::vector<std::string> SkipPlacesCabAtCapitalAutos() {
+    return {"HostTeleportBegin(cab)",
+            "HostRunCommand(F7 03 01 01 00 00 00)",
+            "HostSceneStepA(&(1201.37, -82.0999985, 12.8800001))",
+            "HostSceneStepB(&(1201.37, -82.0999985, 12.8800001), cab)",
+            "HostPlaceVehicle(cab, 1201.37, -82.0999985, 12.8800001)",
+            "HostSetHeading(cab, 0)",
+            "HostTeleportEnd()"};
+}
+
+std::vector<std::string> SkipFadesInCharging(const std::string& fare) {
+    return Join({{"HostSetFadeColour(camera, 0, 0, 0)", "HostFade(camera, 2, 1)",
+                  "HostRunCommand(B4 01 01 00 00 00 00 01 01 00 00 00)",
+                  "HostEntityPosition(cab)", "HostPlayerAccount(player)"},
+                 FareDrawn(fare)});
+}
+
 std::vector<std::string> FareDrawn(const std::string& text) {
     return {StyleCall(Style::centreA),
             StyleCall(Style::centreB),

@@ -62,6 +62,13 @@ std::int32_t Money(Run& run);
 // each style step at its address in the build laid out.
 std::vector<std::string> LabelDrawn(const std::string& text, const std::string& colour);
 std::vector<std::string> FareDrawn(const std::string& text);
+
+// The three timed steps of a skip to Capital Autos, as the host sees them: the fade-out with the
+// controls taken, the cab placed at the destination, and the fade-in that gives the controls
+// back and charges the fare given.
+std::vector<std::string> SkipFadesOut();
+std::vector<std::string> SkipPlacesCabAtCapitalAutos();
+std::vector<std::string> SkipFadesInCharging(const std::string& fare);
 inline const std::string defaultColour = "rgba(232, 156, 38, 255)";
 inline const std::string confirmColour = "rgba(187, 100, 52, 255)";
 
