@@ -1,0 +1,57 @@
+// Any bytes as a settings file: the parser never faults, and what it gives is always a
+// settings record the plug-in can run with, and a report a player can read.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "taxi/Settings.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "settings fuzz: %s\n", what);
+    std::abort();
+}
+
+void Check(bool holds, const char* what) {
+    if (!holds) Fail(what);
+}
+
+void CheckPrintable(const std::string& line) {
+    for (char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        Check(u >= 0x20 && u < 0x7F, "a report line holds a byte that is not printable ASCII");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > taxi::settingsSizeLimit) return 0;  // never parsed: the caller stops reading
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const taxi::Settings parsed = taxi::ParseSettings(text);
+
+    Check(parsed.problems.size() <= taxi::listedProblemLimit, "more problems listed than the limit");
+    Check(parsed.problems.size() <= parsed.problemCount, "problems listed beyond their count");
+    for (taxi::Action action : taxi::allActions) {
+        const taxi::ActionKeys& keys = parsed.keys[action];
+        Check(keys.Count() <= taxi::maxKeysPerAction, "an action with more keys than it holds");
+        for (std::size_t i = 0; i < keys.Count(); ++i) {
+            Check(keys[i] != 0 && keys[i] != 0xFF, "a key code no key has");
+            for (std::size_t j = i + 1; j < keys.Count(); ++j) {
+                Check(keys[i] != keys[j], "the same key twice in one action");
+            }
+        }
+    }
+    for (const taxi::SettingsProblem& problem : parsed.problems) CheckPrintable(problem.text);
+    for (const std::string& line :
+         taxi::SettingsReport("TaxiService.ini", taxi::SettingsFile::Read, parsed)) {
+        CheckPrintable(line);
+    }
+    return 0;
+}
