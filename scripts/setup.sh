@@ -72,17 +72,26 @@ taxi_install() {
         return 1
     fi
 
-    # Every package must have a candidate before we install any.
-    local package absent=()
+    # Every package must have a candidate before we install any. apt-cache takes a name it
+    # does not know for a pattern ("g++" matches installed packages), so only the block
+    # headed by the very name counts.
+    local package candidate absent=() wanted=0
     for package in $packages ca-certificates; do
-        if ! apt-cache policy "$package" 2>/dev/null | grep -E '^ +Candidate: [^(]' >/dev/null; then
-            absent+=("$package")
-        fi
+        wanted=$((wanted + 1))
+        candidate=$(apt-cache policy "$package" 2>/dev/null | awk -v name="$package:" '
+            $0 == name { block = 1; next }
+            /^[^ ]/ { block = 0 }
+            block && $1 == "Candidate:" { print $2; exit }')
+        case $candidate in
+            "" | "(none)") absent+=("$package") ;;
+        esac
     done
     if [ ${#absent[@]} -gt 0 ]; then
+        local which="${absent[*]}"
+        [ ${#absent[@]} -lt "$wanted" ] || which="none of the $wanted packages"
         if [ -n "$unreached" ]; then
             taxi_fail "no package mirror reached (apt-get update could not fetch from" \
-                "$unreached), so ${absent[*]} cannot be installed; check the network and the" \
+                "$unreached), so $which can be installed; check the network and the" \
                 "mirror in /etc/apt/sources.list or /etc/apt/sources.list.d/ until" \
                 "'apt-get update' fetches without an Err: line, then run ./$taxi_command again"
         else

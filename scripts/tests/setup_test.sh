@@ -29,10 +29,13 @@ esac
 STUB
 cat >"$work/bin/apt-cache" <<'STUB'
 #!/bin/sh
-# policy <package>: a candidate for every package named in FAKE_AVAILABLE.
+# policy <package>: a candidate for every package named in FAKE_AVAILABLE. With no lists,
+# the real one takes a name it does not know for a pattern and shows what matches among
+# the installed packages ("g++" matches gcc-12-base): FAKE_PATTERN plays that.
 case " $FAKE_AVAILABLE " in
   *" $2 "*) printf '%s:\n  Installed: (none)\n  Candidate: 1.0-1\n' "$2" ;;
-  *) [ -z "$FAKE_LISTED" ] || printf '%s:\n  Installed: (none)\n  Candidate: (none)\n' "$2" ;;
+  *) [ -z "$FAKE_LISTED" ] || printf '%s:\n  Installed: (none)\n  Candidate: (none)\n' "$2"
+     [ -z "$FAKE_PATTERN" ] || printf 'gcc-12-base:\n  Installed: 12.2.0-14\n  Candidate: 12.2.0-14\n' ;;
 esac
 STUB
 chmod +x "$work/bin/"*
@@ -46,7 +49,7 @@ check() {
     : >"$work/calls"
     local status=0
     env PATH="$work/bin:$PATH" FAKE_CALLS="$work/calls" FAKE_UPDATE_OUTPUT="" FAKE_LISTED="" \
-        FAKE_AVAILABLE="" "$@" bash -c '
+        FAKE_PATTERN="" FAKE_AVAILABLE="" "$@" bash -c '
         source "$1/scripts/setup.sh"
         taxi_missing_packages() { echo "cmake wine32:i386"; }
         taxi_setup' build-and-ride "$repo" >"$work/out" 2>"$work/err" || status=$?
@@ -76,8 +79,8 @@ check "not root" 1 \
     '^build-and-ride: set-up failed: missing packages: cmake wine32:i386; not root, so nothing was installed\. Run \./build-and-ride once as root, or install them as root with: dpkg --add-architecture i386 && apt-get update && apt-get install cmake wine32:i386$' \
     "" FAKE_UID=1000
 check "no mirror reached" 1 \
-    '^build-and-ride: set-up failed: no package mirror reached \(apt-get update could not fetch from http://127\.0\.0\.1:9/debian\), so cmake wine32:i386 ca-certificates cannot be installed; .*then run \./build-and-ride again$' \
-    "$arch|$update" FAKE_UPDATE_OUTPUT="$dead"
+    '^build-and-ride: set-up failed: no package mirror reached \(apt-get update could not fetch from http://127\.0\.0\.1:9/debian\), so none of the 3 packages can be installed; .*then run \./build-and-ride again$' \
+    "$arch|$update" FAKE_UPDATE_OUTPUT="$dead" FAKE_PATTERN=1
 check "one package in no list" 1 \
     '^build-and-ride: set-up failed: package wine32:i386 is in none of the package lists; .*dpkg --add-architecture i386 && apt-get update && apt-get install wine32:i386.*$' \
     "$arch|$update" FAKE_UPDATE_OUTPUT="$clean" FAKE_LISTED=1 FAKE_AVAILABLE="cmake ca-certificates"
