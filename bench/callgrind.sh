@@ -57,7 +57,7 @@ states=(
     FindNearestCab/1000slotsFull
 )
 
-echo "callgrind.sh: ${#states[@]} states, six runs each under valgrind (N = $frames: a few minutes)" >&2
+echo "callgrind.sh: ${#states[@]} states, six runs each under valgrind, N = $frames; a row as each is done" >&2
 printf '| State | Calls | Ir/call service | Ir/call host+replay | Ir/call replay | Ir/call host only | Ir/call service'"'"'s own | service / host |\n'
 printf '|---|---:|---:|---:|---:|---:|---:|---:|\n'
 for state in "${states[@]}"; do

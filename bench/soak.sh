@@ -17,10 +17,10 @@ seed=${2:-1}
 [[ $seed =~ ^(0|[1-9][0-9]{0,14})$ ]] ||
     taxi_usage "$usage" "the seed must be a whole number, in plain digits, not \"$seed\""
 taxi_setup bench
-echo "soak.sh: building the native tests with the sanitizers (the first time: a few minutes)" >&2
+echo "soak.sh: building the native tests, with the sanitizers" >&2
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)" --target taxi_tests >/dev/null
-echo "soak.sh: $frames frames, seed $seed (a million take about a minute)" >&2
+echo "soak.sh: running $frames frames, seed $seed; silent until the end unless a frame fails" >&2
 start=$(date +%s.%N)
 TAXI_SOAK_FRAMES=$frames TAXI_SOAK_SEED=$seed \
     build/native/tests/taxi_tests --gtest_filter='SoakTest.*' --gtest_brief=1
