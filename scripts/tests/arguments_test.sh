@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every command checks its arguments before it installs, builds or runs anything: a wrong
 # one ends with a usage line and status 2, and a right one gets past the check. The tools
-# the commands would run are stand-ins that only note that they were called.
+# the commands would run are stand-ins that only note that they were called. make-release
+# checks its own prerequisites (git, a work tree without changes) before the build's
+# packages too.
 #   scripts/tests/arguments_test.sh
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -68,5 +70,50 @@ check usage bench/run.sh Draw
 check usage bench/run.sh --filter=Draw
 check usage bench/run.sh --benchmark_filter=Draw extra
 check past bench/run.sh --benchmark_filter=Draw --benchmark_min_time=0.1
+
+# make-release in a repository of its own with an untracked file, and in a plain folder: the
+# real git, and nothing else run.
+mkdir -p "$work/release/scripts" "$work/bin-git"
+cp "$repo/make-release" "$repo/VERSION" "$work/release/"
+cp "$repo/scripts/setup.sh" "$work/release/scripts/"
+cp -a "$work/release" "$work/plain"
+for tool in cmake ctest apt-get dpkg wine valgrind; do cp "$work/bin/$tool" "$work/bin-git/"; done
+git -C "$work/release" init -q
+git -C "$work/release" add -A
+git -C "$work/release" -c user.name=test -c user.email=test@example.invalid commit -qm release
+touch "$work/release/notes.txt"
+# prerequisite <folder> <PATH> <expected last line (grep -E)> <expected calls>
+prerequisite() {
+    : >"$work/calls"
+    local status=0 last called
+    (cd "$1" && PATH="$2" ./make-release </dev/null >"$work/out" 2>"$work/err") || status=$?
+    last=$(tail -n 1 "$work/err")
+    called=$(paste -sd '|' - <"$work/calls")
+    if [ "$status" -eq 1 ] && grep -qE -- "$3" <<<"$last" && [ "$called" = "$4" ]; then
+        echo "PASS make-release in $(basename "$1"): $last"
+    else
+        echo "FAIL make-release in $(basename "$1"): exit $status, ran: ${called:-nothing}"
+        sed 's/^/  /' "$work/out" "$work/err"
+        failures=$((failures + 1))
+    fi
+}
+prerequisite "$work/release" "$work/bin-git:$PATH" \
+    '^make-release: the work tree has changes that are not committed' ""
+prerequisite "$work/plain" "$work/bin-git:$PATH" '^make-release: git finds no work tree' ""
+# Without git: the first thing it tries to install is git alone (as root: apt is asked for
+# it; otherwise it says how). A folder of links stands for a machine without git.
+mkdir "$work/nogit"
+for tool in bash basename dirname id mktemp tee sed sort paste awk rm cat grep; do
+    ln -s "$(command -v "$tool")" "$work/nogit/$tool"
+done
+if [ "$(id -u)" -eq 0 ]; then
+    prerequisite "$work/plain" "$work/bin-git:$work/nogit" '^make-release: set-up failed: ' \
+        "apt-get update -q"
+    grep -qx 'make-release: installing: git' "$work/out" ||
+        { echo "FAIL make-release without git installs more than git"; failures=$((failures + 1)); }
+else
+    prerequisite "$work/plain" "$work/bin-git:$work/nogit" \
+        '^make-release: set-up failed: missing packages: git; not root' ""
+fi
 
 [ "$failures" -eq 0 ]
