@@ -8,9 +8,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
-taxi_setup bench
+usage="bench/callgrind.sh [N]    (calls per state, 10 to 1000000; default 2000)"
+case "${1:-}" in -h|--help) echo "usage: $usage"; exit 0 ;; esac
+[ $# -le 1 ] || taxi_usage "$usage" "one argument at most, not $#: $*"
 frames=${1:-2000}
+# The pool walks run N/10 calls, and a per-call figure needs at least one.
+if ! [[ $frames =~ ^[1-9][0-9]{0,6}$ ]] || [ "$frames" -lt 10 ] || [ "$frames" -gt 1000000 ]; then
+    taxi_usage "$usage" "N must be a whole number from 10 to 1000000, not \"$frames\""
+fi
+taxi_setup bench
 
+echo "callgrind.sh: building the bench preset" >&2
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" --target taxi_frame_driver >/dev/null
 driver=build/bench/bench/taxi_frame_driver
@@ -49,6 +57,7 @@ states=(
     FindNearestCab/1000slotsFull
 )
 
+echo "callgrind.sh: ${#states[@]} states, six runs each under valgrind, N = $frames; a row as each is done" >&2
 printf '| State | Calls | Ir/call service | Ir/call host+replay | Ir/call replay | Ir/call host only | Ir/call service'"'"'s own | service / host |\n'
 printf '|---|---:|---:|---:|---:|---:|---:|---:|\n'
 for state in "${states[@]}"; do

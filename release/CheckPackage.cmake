@@ -66,6 +66,25 @@ foreach(pair "TaxiService.ini=release/TaxiService.ini" "TaxiService-LICENSE.txt=
   endif()
 endforeach()
 
+# ASCII only in every text file: a player's editor that assumes the Windows code page shows
+# a UTF-8 dash as three odd letters. Each stray byte is named with its file and line.
+execute_process(COMMAND ${PYTHON} -c [[
+import sys
+bad = []
+for path in sys.argv[1:]:
+    for number, line in enumerate(open(path, "rb").read().split(b"\n"), 1):
+        for column, byte in enumerate(line, 1):
+            if byte >= 0x80 or (byte < 0x20 and byte not in b"\r\t"):
+                bad.append(f"{path.rsplit('/', 1)[-1]} line {number} column {column}: byte 0x{byte:02X}")
+                break
+print("\n".join(bad), end="")
+]] ${unpacked}/TaxiService.ini ${unpacked}/TaxiService.txt ${unpacked}/TaxiService-LICENSE.txt
+   ${unpacked}/TaxiService-CHANGELOG.txt
+  OUTPUT_VARIABLE stray RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT stray STREQUAL "")
+  message(FATAL_ERROR "the release's text files are not plain ASCII:\n${stray}")
+endif()
+
 # (Read as hex: file(READ) as text drops every CR.)
 file(READ ${unpacked}/TaxiService.txt bytes HEX)
 string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
