@@ -5,21 +5,22 @@
 #
 #   fuzz/run.sh [seconds]
 set -euo pipefail
-seconds="${1:-600}"
-if [ $# -gt 1 ] || ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
-    echo "usage: $0 [seconds]   (a whole number of seconds, 600 without one)" >&2
-    exit 2
-fi
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
-taxi_setup fuzz
+usage="fuzz/run.sh [seconds]    (default: 600; a whole number from 1)"
+case "${1:-}" in -h|--help) echo "usage: $usage"; exit 0 ;; esac
+[ $# -le 1 ] || taxi_usage "$usage" "one argument at most, not $#: $*"
+seconds=${1:-600}
+[[ $seconds =~ ^[1-9][0-9]{0,6}$ ]] ||
+    taxi_usage "$usage" "seconds must be a whole number from 1, in plain digits, not \"$seconds\""
+taxi_setup
 
-echo "building the fuzzer (build/fuzz) ..."
+echo "run.sh: building the fuzzer (build/fuzz)" >&2
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 corpus=build/fuzz/long-corpus
 mkdir -p "$corpus"
-echo "fuzzing the settings parser for $seconds s ..."
+echo "run.sh: fuzzing the settings parser for $seconds s; silent until the end" >&2
 log=build/fuzz/long-run.log
 status=0
 build/fuzz/fuzz/settings_fuzz -max_total_time="$seconds" -max_len=8192 -timeout=10 \
