@@ -160,8 +160,8 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
                                  " changed while it was patched; nothing attached"}));
             break;
         case LoadOutcome::NoStub:
-            lines.push_back(Cat({"inactive: no stub of ours could be made for the call site at ",
-                                 site, "; nothing attached"}));
+            lines.push_back(Cat({"inactive: no stub of ours could be made for the call site at ", site,
+                                 "; nothing attached"}));
             break;
         case LoadOutcome::SiteProtected:
             lines.push_back(

@@ -82,18 +82,18 @@ SlotCode EncodeSlot(const StubRegion* region, std::size_t slot) {
     };
     const StubSlot& data = region->slots[slot];
     const HostAddress inFlight = FieldOf(&region->inFlight);
-    byte(0xFF), byte(0x15), word(FieldOf(&data.target));     // call dword ptr [target]
-    byte(0x50);                                              // push eax
-    byte(0xF0), byte(0xFF), byte(0x05), word(inFlight);      // lock inc dword ptr [inFlight]
-    byte(0x8B), byte(0x0D), word(FieldOf(&data.entry));      // mov ecx, dword ptr [entry]
-    byte(0x85), byte(0xC9);                                  // test ecx, ecx
-    byte(0x74), byte(0x07);                                  // jz past the call
-    byte(0x6A), byte(static_cast<std::uint8_t>(data.site));  // push site
-    byte(0xFF), byte(0xD1);                                  // call ecx
-    byte(0x83), byte(0xC4), byte(0x04);                      // add esp, 4
-    byte(0xF0), byte(0xFF), byte(0x0D), word(inFlight);      // lock dec dword ptr [inFlight]
-    byte(0x58);                                              // pop eax
-    byte(0xC3);                                              // ret
+    byte(0xFF), byte(0x15), word(FieldOf(&data.target));  // call dword ptr [target]
+    byte(0x50);                                                   // push eax
+    byte(0xF0), byte(0xFF), byte(0x05), word(inFlight);           // lock inc dword ptr [inFlight]
+    byte(0x8B), byte(0x0D), word(FieldOf(&data.entry));   // mov ecx, dword ptr [entry]
+    byte(0x85), byte(0xC9);                                       // test ecx, ecx
+    byte(0x74), byte(0x07);                                       // jz past the call
+    byte(0x6A), byte(static_cast<std::uint8_t>(data.site));       // push site
+    byte(0xFF), byte(0xD1);                                       // call ecx
+    byte(0x83), byte(0xC4), byte(0x04);                           // add esp, 4
+    byte(0xF0), byte(0xFF), byte(0x0D), word(inFlight);           // lock dec dword ptr [inFlight]
+    byte(0x58);                                                   // pop eax
+    byte(0xC3);                                                   // ret
     return code;
 }
 
