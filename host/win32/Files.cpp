@@ -165,7 +165,15 @@ HANDLE CreateAnew(const std::wstring& path) {
 void SayNotWritten(const std::wstring& path, DWORD error) {
     std::wstring line = L"Taxi Service: ";
     line.append(path).append(L" is not written, error ");
-    line.append(std::to_wstring(error)).append(L"\n");
+    // By hand: the library's number formatting brings the C runtime's locale code with it.
+    wchar_t digits[12];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + error % 10);
+        error /= 10;
+    } while (error != 0);
+    while (count > 0) line.push_back(digits[--count]);
+    line.append(L"\n");
     OutputDebugStringW(line.c_str());
 }
 
