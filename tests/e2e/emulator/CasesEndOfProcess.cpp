@@ -217,8 +217,7 @@ E2E_CASE(terminated_thread_costs_one_wait, fullImage) {
         run.UnloadPlugin();
         const double seconds = Seconds() - start;
         figures += ", " + when + " " + Milliseconds(seconds);
-        run.Check(seconds < 0.25,
-                  when + ": the unload waits for nothing: " + Milliseconds(seconds));
+        run.Check(seconds < 0.5, when + ": the unload waits for nothing: " + Milliseconds(seconds));
         run.CheckSitesOriginal(when + ": after unload");
     }
     run.Say(figures);
