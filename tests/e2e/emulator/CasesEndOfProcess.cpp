@@ -229,11 +229,26 @@ E2E_CASE(terminated_thread_costs_one_wait, fullImage) {
 E2E_CASE(second_detach_does_nothing, fullImage) {
     run.LayOut(Build::v100);
     HostProcess& host = run.host;
+    using Entry = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+    {
+        // Mapped with no attach (nor its imports bound): a detach sent to it does nothing.
+        HMODULE mapped =
+            LoadLibraryExA(run.PluginPath().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+        run.Require(mapped != nullptr, "LoadLibraryExA with DONT_RESOLVE_DLL_REFERENCES");
+        const auto at = reinterpret_cast<std::uint32_t>(mapped);
+        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(at);
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(at + dos->e_lfanew);
+        const auto entry = reinterpret_cast<Entry>(at + nt->OptionalHeader.AddressOfEntryPoint);
+        run.Check(entry(mapped, DLL_PROCESS_DETACH, nullptr) != 0,
+                  "a detach with no attach before it returns TRUE");
+        run.CheckSitesOriginal("a detach with no attach touches nothing");
+        FreeLibrary(mapped);
+    }
     run.LoadPlugin();
     const std::uint32_t base = run.PluginBegin();
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-    using Entry = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+
     const auto entry = reinterpret_cast<Entry>(base + nt->OptionalHeader.AddressOfEntryPoint);
     const auto module = reinterpret_cast<HINSTANCE>(base);
 
