@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -540,4 +541,60 @@ E2E_CASE(old_log_hidden_or_read_only, fullImage) {
         run.UnloadPlugin();
     }
     SetFileAttributesA(log.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+namespace {
+
+// Every protection change the plug-in asks for in the host's range, in order.
+struct ProtectionChange {
+    std::uint32_t address;
+    std::uint32_t size;
+    DWORD protection;
+};
+std::vector<ProtectionChange> hostProtectionChanges;
+
+BOOL WINAPI RecordingVirtualProtect(LPVOID address, SIZE_T size, DWORD protection, PDWORD old) {
+    const auto at = reinterpret_cast<std::uint32_t>(address);
+    if (at >= rangeBegin && at < rangeEnd) {
+        hostProtectionChanges.push_back({at, static_cast<std::uint32_t>(size), protection});
+    }
+    return VirtualProtect(address, size, protection, old);
+}
+
+}  // namespace
+
+// --- Nothing of the game is opened to be read: the entry code and the call sites are read as
+// they stand. The only protection changes in the game's range are those around the write of
+// each site: one to read, write and execute, one back.
+E2E_CASE(no_protection_change_to_read_100, fullImage) {
+    run.LayOut(Build::v100);
+    HostProcess& host = run.host;
+    run.Require(host.ProtectCode().empty(), "the host's code is read and execute only");
+    {
+        const ExportRedirect recorded("kernel32.dll", "VirtualProtect",
+                                      reinterpret_cast<const void*>(&RecordingVirtualProtect));
+        run.Require(recorded.Ready(), "kernel32.dll's VirtualProtect export is redirected");
+        run.LoadPlugin();
+    }
+    std::vector<std::string> want;
+    for (const Site& site : host.Sites()) {
+        want.push_back(Hex32(site.address) + " 8 " + Hex32(PAGE_EXECUTE_READWRITE));
+        want.push_back(Hex32(site.address) + " 8 " + Hex32(PAGE_EXECUTE_READ));
+    }
+    std::vector<std::string> got;
+    for (const ProtectionChange& change : hostProtectionChanges) {
+        got.push_back(Hex32(change.address) + " " + std::to_string(change.size) + " " +
+                      Hex32(change.protection));
+    }
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    std::string gotText;
+    for (const std::string& change : got) gotText += "\n  " + change;
+    run.Check(got == want,
+              "only the writes of the sites change a protection in the game's range:" + gotText);
+    host.ClearLog();
+    run.Frame();
+    run.CheckCalls({"HostPlayerPed()", "HostPad(0)"}, "the service runs");
+    run.UnloadPlugin();
+    run.CheckSitesOriginal("after unload");
 }
