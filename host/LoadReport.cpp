@@ -32,6 +32,10 @@ const char* ToString(LoadOutcome outcome) {
             return "call site changed while patched";
         case LoadOutcome::NoStub:
             return "no stub for a call site";
+        case LoadOutcome::SiteProtected:
+            return "call site protected";
+        case LoadOutcome::OutOfMemory:
+            return "out of memory";
         case LoadOutcome::NotAttached:
             return "not attached";
     }
@@ -60,6 +64,38 @@ LoadOutcome OutcomeOf(AttachStatus status) {
     return LoadOutcome::NotAttached;
 }
 
+std::string ProtectionName(std::uint32_t protection) {
+    static constexpr struct {
+        std::uint32_t bit;
+        const char* name;
+    } names[] = {
+        {0x01, "PAGE_NOACCESS"},
+        {0x02, "PAGE_READONLY"},
+        {0x04, "PAGE_READWRITE"},
+        {0x08, "PAGE_WRITECOPY"},
+        {0x10, "PAGE_EXECUTE"},
+        {0x20, "PAGE_EXECUTE_READ"},
+        {0x40, "PAGE_EXECUTE_READWRITE"},
+        {0x80, "PAGE_EXECUTE_WRITECOPY"},
+        {0x100, "PAGE_GUARD"},
+        {0x200, "PAGE_NOCACHE"},
+        {0x400, "PAGE_WRITECOMBINE"},
+    };
+    std::string text;
+    std::uint32_t rest = protection;
+    for (const auto& name : names) {
+        if ((rest & name.bit) == 0) continue;
+        rest &= ~name.bit;
+        if (!text.empty()) text += " | ";
+        text += name.name;
+    }
+    if (rest != 0 || text.empty()) {
+        if (!text.empty()) text += " | ";
+        text += Hex(rest, 8);
+    }
+    return text;
+}
+
 LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment) {
     LoadFacts facts;
     facts.outcome = OutcomeOf(attachment.Status());
@@ -83,7 +119,11 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
     const std::string build = Decimal(static_cast<std::uint32_t>(facts.build));
     switch (facts.outcome) {
         case LoadOutcome::AnotherCopy:
-            lines.push_back(Cat({"found: another copy already running: ", facts.otherCopyPath}));
+            lines.push_back(
+                facts.otherCopyPath.empty()
+                    ? std::string("found: another copy already running: the call "
+                                  "sites lead into its stubs")
+                    : Cat({"found: another copy already running: ", facts.otherCopyPath}));
             break;
         case LoadOutcome::UnreadableHeader:
             lines.push_back(Cat({"found: the program's header is unreadable, module base ", base}));
@@ -123,6 +163,14 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
             lines.push_back(Cat({"inactive: no stub of ours could be made for the call site at ", site,
                                  "; nothing attached"}));
             break;
+        case LoadOutcome::SiteProtected:
+            lines.push_back(
+                Cat({"inactive: the call site at ", site, " lies in a page that is ",
+                     ProtectionName(facts.siteProtection), ", not open code; nothing attached"}));
+            break;
+        case LoadOutcome::OutOfMemory:
+            lines.push_back("inactive: memory ran out while loading; nothing attached");
+            break;
         case LoadOutcome::AnotherCopy:
             lines.push_back("inactive: this copy stays out of the way; nothing attached");
             break;
@@ -131,6 +179,11 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
         case LoadOutcome::NotAttached:
             lines.push_back("inactive: nothing attached");
             break;
+    }
+    if (facts.unrestoredSite != none) {
+        lines.push_back(
+            Cat({"warning: the protection of the code at ", Hex(facts.unrestoredSite, 8),
+                 " could not be put back after the write"}));
     }
     lines.insert(lines.end(), extra.begin(), extra.end());
     return lines;

@@ -28,6 +28,8 @@ enum class LoadOutcome : std::uint8_t {
     SiteNotWritable,    // a call site could not be written; what was patched is put back
     SiteChanged,        // a call site changed under us while it was patched; all put back
     NoStub,             // no stub of ours could be had for a call site; all put back
+    SiteProtected,      // a call site's page is kept closed or is not code: nothing touched
+    OutOfMemory,        // memory ran out while loading: whatever was attached is put back
     NotAttached,        // the service subscribed to nothing
 };
 const char* ToString(LoadOutcome outcome);
@@ -47,9 +49,17 @@ struct LoadFacts {
     HostAddress site = none;
     // SiteNotACall: the first byte found there.
     std::uint8_t siteByte = 0;
-    // AnotherCopy: where the serving copy was loaded from.
+    // SiteProtected: the protection of the site's page as the system gives it.
+    std::uint32_t siteProtection = 0;
+    // AnotherCopy: where the serving copy was loaded from; empty when it was found by the call
+    // sites leading into its stubs, not by its marker.
     std::string otherCopyPath;
+    // Code whose protection could not be put back after a write, none when all of it was.
+    HostAddress unrestoredSite = none;
 };
+
+// A page protection as Windows names it: "PAGE_EXECUTE_READ | PAGE_GUARD".
+std::string ProtectionName(std::uint32_t protection);
 
 // The facts the attachment knows; the paths and the time are the caller's.
 LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment);
