@@ -19,16 +19,16 @@ const char* PluginVersion();
 
 // Why the plug-in runs or stays inactive; exactly one per start.
 enum class LoadOutcome : std::uint8_t {
-    Attached,           // the running build's call sites are ours: the service runs
-    NotTheGame,         // no recognised build: another program, or an unknown executable
-    AnotherCopy,        // a copy of the plug-in loaded earlier serves this process
-    UnreadableHeader,   // the main module's header cannot be trusted
-    SiteUnreadable,     // a call site's bytes could not be read
-    SiteNotACall,       // a call site holds something other than a call
-    SiteNotWritable,    // a call site could not be written; what was patched is put back
-    SiteChanged,        // a call site changed under us while it was patched; all put back
-    NoStub,             // no stub of ours could be had for a call site; all put back
-    NotAttached,        // the service subscribed to nothing
+    Attached,          // the running build's call sites are ours: the service runs
+    NotTheGame,        // no recognised build: another program, or an unknown executable
+    AnotherCopy,       // a copy of the plug-in loaded earlier serves this process
+    UnreadableHeader,  // the main module's header cannot be trusted
+    SiteUnreadable,    // a call site's bytes could not be read
+    SiteNotACall,      // a call site holds something other than a call
+    SiteNotWritable,   // a call site could not be written; what was patched is put back
+    SiteChanged,       // a call site changed under us while it was patched; all put back
+    NoStub,            // no stub of ours could be had for a call site; all put back
+    NotAttached,       // the service subscribed to nothing
 };
 const char* ToString(LoadOutcome outcome);
 
@@ -49,6 +49,12 @@ struct LoadFacts {
     std::uint8_t siteByte = 0;
     // AnotherCopy: where the serving copy was loaded from.
     std::string otherCopyPath;
+    // Attached: whether the controller's buttons reach the service, where the capture call
+    // was patched or which pad update held none, or several, of them.
+    PadStatus pad = PadStatus::NotYetAttached;
+    HostAddress padSite = none;
+    HostAddress padUpdate = none;
+    std::size_t padCaptureCalls = 0;
 };
 
 // The facts the attachment knows; the paths and the time are the caller's.

@@ -226,6 +226,7 @@ TEST(Attach, Builds110And120PatchTheirOwnSitesAndNoOther) {
 TEST(Attach, AnUnknownBuildPatchesNothingButListsHandlers) {
     Rig rig(HostVersion::Unknown);
     rig.SubscribeService();
+    rig.attachment.Subscribe(HostEvent::PadCapture, rig.Logging("CapturePad"));
 
     EXPECT_EQ(rig.attachment.Status(), AttachStatus::UnknownBuild);
     EXPECT_THAT(rig.code.Writes(), IsEmpty());
