@@ -19,19 +19,24 @@ const std::vector<std::string> names{
     "Momma's Restaurante (Portland)", "Salvatore's Gentlemen's Club (Portland)",
     "Capital Autos (Portland)",       "Sweeney General Hospital (Portland)"};
 
-void PadWord(Run& run, std::uint32_t offset, std::uint16_t value) {
-    Poke<std::uint16_t>(run.host.pad0 + offset, value);
+// The controller's button whose word of this frame the input map names (in the controller's
+// temporary state, 0x7E on), held down or let go.
+void Button(Run& run, std::uint32_t word, std::uint16_t value) {
+    run.host.controllerButtons.at((word - padController) / 2) = value;
 }
 
-// One frame with a button's word of this frame down and, when it has one, its word of the
-// previous frame as given: up, a new press; down, a button held since the last frame.
+// One frame with a controller button down and, when it has one, its word of the previous
+// frame as given: up, a new press; down, a button held since the last frame. The host's pad
+// update makes the frame before's new state this frame's previous one.
 void PadFrame(Run& run, std::uint32_t clock, std::uint32_t word, std::uint32_t previous,
               bool heldBefore) {
-    PadWord(run, word, 1);
-    if (previous != 0) PadWord(run, previous, heldBefore ? 1 : 0);
+    if (previous != 0) {
+        run.Require(previous + 0x54 == word, "the previous frame's word lies 0x54 below");
+        Poke<std::uint16_t>(run.host.pad0 + previous - padPrevious, heldBefore ? 1 : 0);
+    }
+    Button(run, word, 1);
     FrameAt(run, clock);
-    PadWord(run, word, 0);
-    if (previous != 0) PadWord(run, previous, 0);
+    Button(run, word, 0);
 }
 
 std::vector<std::string> StartToCapitalAutos() {
@@ -73,16 +78,16 @@ E2E_CASE(pad_ride_100, fullImage) {
 
     // Right repeats while held: seven steps to entry 7; then one step left to 6.
     std::uint32_t clock = 3100;
-    PadWord(run, 0x94, 1);
+    Button(run, 0x94, 1);
     for (std::size_t i = 1; i <= 7; ++i) {
         FrameAt(run, clock += 251);
         CheckSeen(run, Join({{sound}, LabelDrawn(names[i], defaultColour)}),
                   "cursor right to " + names[i]);
     }
-    PadWord(run, 0x94, 0);
-    PadWord(run, 0x92, 1);
+    Button(run, 0x94, 0);
+    Button(run, 0x92, 1);
     FrameAt(run, clock += 251);
-    PadWord(run, 0x92, 0);
+    Button(run, 0x92, 0);
     CheckSeen(run, Join({{sound}, LabelDrawn(names[6], defaultColour)}), "cursor left to 6");
 
     PadFrame(run, clock += 300, 0x90, 0x3C, true);
@@ -120,9 +125,9 @@ E2E_CASE(pad_ride_100, fullImage) {
         PadFrame(run, skipAt + 1600 + word, word, previous, false);
         CheckSeen(run, {}, "no button acts before the fade-in: " + Hex32(word));
     }
-    PadWord(run, 0x94, 1);
+    Button(run, 0x94, 1);
     FrameAt(run, skipAt + 2400);
-    PadWord(run, 0x94, 0);
+    Button(run, 0x94, 0);
     CheckSeen(run, {}, "nor the cursor");
 
     FrameAt(run, skipAt + 2501);

@@ -301,9 +301,10 @@ void FlagsOfTheBuild(Run& run, Build build) {
     // Paused: the frame does nothing, not even read the pad; the label is still drawn.
     host.SetPaused(true);
     FrameAt(run, clock += 300, vk::right);
-    run.CheckCalls(Join({{"HostPlayerPed()"},
+    run.CheckCalls(Join({{"HostPad(0)", "HostPlayerPed()"},
                          LabelDrawn("Carson General Hospital (Staunton Island)", confirmColour)}),
-                   "paused: only the ped cache and the drawing reach the host");
+                   "paused: only the pad capture, the player's record and the drawing reach "
+                   "the host");
     host.SetPaused(false);
     FrameAt(run, clock += 300, vk::right);
     run.Check(Has(Seen(run), "HostPlaySound(audio, 160, 0)") && Shown(run, destinations[0]),

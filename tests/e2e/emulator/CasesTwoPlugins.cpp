@@ -30,10 +30,13 @@ void CheckFrame(Run& run, SecondPlugin& second, const std::string& when) {
         before[site] = second.Calls(site);
     }
     host.ClearLog();
+    // Every site once: a game start (the ped cache and the three resets), then a frame.
+    run.CallSite(host.SiteIndex(SiteEvent::PedCache));
     for (std::size_t nth = 0; nth < 3; ++nth) run.CallSite(host.SiteIndex(SiteEvent::Reset, nth));
     run.Frame();
     run.CheckCalls(
-        run.PluginLoaded() ? std::vector<std::string>{"HostPlayerPed()", "HostPad(0)"}
+        run.PluginLoaded()
+            ? std::vector<std::string>{"HostPlayerPed()", "HostPad(0)", "HostPlayerPed()"}
                            : std::vector<std::string>{},
         when + (run.PluginLoaded() ? ": our handlers run" : ": no handler of ours runs"));
     for (std::size_t site = 0; site < before.size() && second.Loaded(); ++site) {
