@@ -156,12 +156,14 @@ void UnloadWhileHostFunctionRuns(Run& run, bool secondOnTop) {
 
     run.Check(held, "the game's thread was held inside the process site's function");
     run.Check(freed, "FreeLibrary on the other thread succeeds");
-    run.Check(goneAfterUnload, "FreeLibrary takes the plug-in out while the game's thread is "
-                               "inside the host's function");
+    run.Check(goneAfterUnload,
+              "FreeLibrary takes the plug-in out while the game's thread is "
+              "inside the host's function");
     if (secondOnTop) {
         run.CheckSitesAre(sitesBefore, "the sites stay the second plug-in's");
-        run.Check(sitesAfterUnload == sitesBefore, "the sites stay the second plug-in's once the "
-                                                   "unload is done");
+        run.Check(sitesAfterUnload == sitesBefore,
+                  "the sites stay the second plug-in's once the "
+                  "unload is done");
         second.Unload();
         for (std::size_t site = 0; site < host.Sites().size(); ++site) {
             run.CheckEqual(StubsOnTheWay(host, site), 1,
@@ -233,8 +235,7 @@ E2E_CASE(unload_while_handler_runs, fullImage) {
     run.Check(sitesBackWhileHeld, "the unload put the sites back while the handler was held");
     run.Check(!unloadedUnderHandler, "FreeLibrary waits for the running handler to return");
     run.Check(freed && !ModuleMapped(plugin), "and then takes the plug-in out");
-    run.Check(handlerCalls == std::vector<std::string>{"HostPad(0)"},
-              "the handler ran to its end");
+    run.Check(handlerCalls == std::vector<std::string>{"HostPad(0)"}, "the handler ran to its end");
     run.CheckSitesOriginal("after the unload");
     host.ClearLog();
     run.Frame();
@@ -327,9 +328,9 @@ E2E_CASE(stubs_reused_under_second_100_times, fullImage) {
         bool ok = run.CheckEqual(ExecutableAllocations() - allocationsBefore, 1,
                                  when + ": stub regions left in the process");
         for (std::size_t site = 0; site < host.Sites().size(); ++site) {
-            ok &= run.CheckEqual(StubsOnTheWay(host, site), 1,
-                                 when + ": stubs a call from site " +
-                                     Hex32(host.Sites()[site].address) + " passes");
+            ok &= run.CheckEqual(
+                StubsOnTheWay(host, site), 1,
+                when + ": stubs a call from site " + Hex32(host.Sites()[site].address) + " passes");
         }
         host.ClearLog();
         run.Frame();

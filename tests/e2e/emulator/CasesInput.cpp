@@ -51,12 +51,11 @@ const std::vector<std::string> hailed{"HostEntityPosition(player)", "HostEntityP
                                       "HostPedPrepareOrder(player)",
                                       "HostSetPedObjective(player, 14, cab)"};
 
-}  // namespace
-
-// Hail, menu, cursor both ways, confirm, hold and skip by the pad alone. Each button that
-// counts a press is first held from the previous frame, which must do nothing.
-E2E_CASE(pad_ride_100, fullImage) {
-    const World world = StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
+// Hail, menu, cursor both ways, confirm, hold and skip by the controller's buttons alone,
+// which reach the plug-in only through the host's capture. Each button that counts a press
+// is first held from the previous frame, which must do nothing.
+void PadRide(Run& run, Build build) {
+    const World world = StreetScene(run, build, {0, 0, 0}, {3, 4, 0});
     run.LoadPlugin();
     run.host.SetClock(1000);
     run.GameStart();
@@ -111,13 +110,9 @@ E2E_CASE(pad_ride_100, fullImage) {
     CheckSeen(run, {}, "a skip button held since the last frame does nothing");
     const std::uint32_t skipAt = clock += 1;
     PadFrame(run, skipAt, 0x9A, 0x46, false);
-    CheckSeen(run,
-              SkipFadesOut(),
-              "the skip button fades out");
+    CheckSeen(run, SkipFadesOut(), "the skip button fades out");
     FrameAt(run, skipAt + 1501);
-    CheckSeen(run,
-              SkipPlacesCabAtCapitalAutos(),
-              "the cab is placed at the destination");
+    CheckSeen(run, SkipPlacesCabAtCapitalAutos(), "the cab is placed at the destination");
 
     // The screen is still dark: no button acts until the fade-in.
     for (const auto& [word, previous] : {std::pair{0x8Eu, 0x3Au}, std::pair{0x90u, 0x3Cu},
@@ -131,9 +126,7 @@ E2E_CASE(pad_ride_100, fullImage) {
     CheckSeen(run, {}, "nor the cursor");
 
     FrameAt(run, skipAt + 2501);
-    CheckSeen(run,
-              SkipFadesInCharging("Cab fare $120"),
-              "the fade-in charges the skipped trip");
+    CheckSeen(run, SkipFadesInCharging("Cab fare $120"), "the fade-in charges the skipped trip");
     run.CheckEqual(Money(run), 880, "the fare is taken");
 
     PadFrame(run, skipAt + 2600, 0x8E, 0x3A, false);
@@ -141,6 +134,18 @@ E2E_CASE(pad_ride_100, fullImage) {
               "after the fade-in the menu button acts again");
     run.UnloadPlugin();
     run.CheckSitesOriginal("the plug-in unloads cleanly");
+}
+
+}  // namespace
+
+E2E_CASE(pad_ride_100, fullImage) {
+    PadRide(run, Build::v100);
+}
+E2E_CASE(pad_ride_110, fullImage) {
+    PadRide(run, Build::v110);
+}
+E2E_CASE(pad_ride_120, fullImage) {
+    PadRide(run, Build::v120);
 }
 
 // The same ride by W, D, A and S, then both ride keys by their numeric-keypad codes and by

@@ -124,11 +124,11 @@ E2E_CASE(report_another_copy, fullImage) {
     const std::string serving = run.CopyOfPlugin("TaxiService.asi");
     void* first = run.LoadPluginFrom(serving);
     run.LoadPlugin();
-    CheckReport(run,
-                {"found: another copy already running: " + serving,
-                 "inactive: this copy stays out of the way; nothing attached", noSettings,
-                 defaultKeys},
-                "the report of the second copy");
+    CheckReport(
+        run,
+        {"found: another copy already running: " + serving,
+         "inactive: this copy stays out of the way; nothing attached", noSettings, defaultKeys},
+        "the report of the second copy");
     run.UnloadPlugin();
     run.UnloadPluginModule(first);
     run.CheckSitesOriginal("both copies gone: the sites are the host's");
@@ -140,9 +140,10 @@ E2E_CASE(report_attached_100, fullImage) {
     std::uint32_t clock = 1000;
     LoadIntoStreet(run, clock);
     run.Require(SitesPatched(run), "build 100 is attached");
-    CheckReport(run,
-                {"found: build 100, module base 0x00400000", attached, PadOn(), noSettings, defaultKeys},
-                "the report of build 100");
+    CheckReport(
+        run,
+        {"found: build 100, module base 0x00400000", attached, PadOn(), noSettings, defaultKeys},
+        "the report of build 100");
     run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails without a settings file");
 
     // Nothing is written while the game runs.
@@ -158,9 +159,10 @@ E2E_CASE(report_attached_100, fullImage) {
     for (int line = 0; line < 200; ++line) old += "an old line that must go\r\n";
     run.WriteBeside("TaxiService.log", old);
     run.LoadPlugin();
-    CheckReport(run,
-                {"found: build 100, module base 0x00400000", attached, PadOn(), noSettings, defaultKeys},
-                "the report of the next start holds that start only");
+    CheckReport(
+        run,
+        {"found: build 100, module base 0x00400000", attached, PadOn(), noSettings, defaultKeys},
+        "the report of the next start holds that start only");
     run.UnloadPlugin();
 }
 

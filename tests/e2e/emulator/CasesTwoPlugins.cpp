@@ -37,7 +37,7 @@ void CheckFrame(Run& run, SecondPlugin& second, const std::string& when) {
     run.CheckCalls(
         run.PluginLoaded()
             ? std::vector<std::string>{"HostPlayerPed()", "HostPad(0)", "HostPlayerPed()"}
-                           : std::vector<std::string>{},
+            : std::vector<std::string>{},
         when + (run.PluginLoaded() ? ": our handlers run" : ": no handler of ours runs"));
     for (std::size_t site = 0; site < before.size() && second.Loaded(); ++site) {
         run.CheckEqual(second.Calls(site) - before[site], 1u,

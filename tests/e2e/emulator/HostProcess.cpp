@@ -296,9 +296,10 @@ void HostProcess::WritePadUpdate(int captureCalls) {
         if (captureCalls == 0) {
             // mov eax, capture; call eax: a call, but not one of E8
             const std::uint32_t c = addresses_.capturePad;
-            code.insert(code.end(), {0xB8, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
-                                     static_cast<std::uint8_t>(c >> 16),
-                                     static_cast<std::uint8_t>(c >> 24), 0xFF, 0xD0});
+            code.insert(code.end(),
+                        {0xB8, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                         static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 24),
+                         0xFF, 0xD0});
         } else {
             call(addresses_.capturePad);
         }
@@ -340,10 +341,10 @@ void HostProcess::PadUpdateEnd() {
     if (inCar && down(0x11)) Poke<std::uint16_t>(pad0 + padKeyboard + 0x22, 0xFF);
     if (inCar && down(0x01)) Poke<std::uint16_t>(pad0 + padMouse + 0x22, 0xFF);
     for (std::uint32_t word = 0; word < padStateSize; word += 2) {
-        Poke<std::uint16_t>(pad0 + word,
-                            static_cast<std::uint16_t>(Peek<std::uint16_t>(pad0 + padKeyboard + word) |
-                                                       Peek<std::uint16_t>(pad0 + padController + word) |
-                                                       Peek<std::uint16_t>(pad0 + padMouse + word)));
+        Poke<std::uint16_t>(pad0 + word, static_cast<std::uint16_t>(
+                                             Peek<std::uint16_t>(pad0 + padKeyboard + word) |
+                                             Peek<std::uint16_t>(pad0 + padController + word) |
+                                             Peek<std::uint16_t>(pad0 + padMouse + word)));
     }
     PokeBytes(pad0 + padKeyboard, std::vector<std::uint8_t>(3 * padStateSize, 0));
 }
@@ -362,7 +363,8 @@ void HostProcess::SetMaxWantedLevel(std::int32_t level) {
 
 void HostProcess::FreeSlot(std::uint32_t vehicle) {
     const std::uint32_t slot = VehicleSlot(vehicle);
-    Poke<std::uint8_t>(poolFlags + slot, static_cast<std::uint8_t>(Peek<std::uint8_t>(poolFlags + slot) | 0x80));
+    Poke<std::uint8_t>(poolFlags + slot,
+                       static_cast<std::uint8_t>(Peek<std::uint8_t>(poolFlags + slot) | 0x80));
     positions_.erase(vehicle);
 }
 
