@@ -8,6 +8,11 @@
 
 namespace host {
 
+namespace {
+// The events of the six listed sites; the pad capture has a line of its own.
+constexpr int eventSiteEvents = 4;
+}  // namespace
+
 const char* PluginVersion() {
     return TAXI_VERSION;
 }
@@ -103,8 +108,42 @@ LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment) {
     facts.moduleBase = identity.moduleBase;
     facts.site = attachment.FailedSite();
     facts.siteByte = attachment.FailedSiteBytes()[0];
+    facts.pad = attachment.PadSiteStatus();
+    facts.padSite = attachment.SiteAddress(padSiteIndex);
+    facts.padUpdate = attachment.PadUpdateAddress();
+    facts.padCaptureCalls = attachment.PadCaptureCalls();
     return facts;
 }
+
+namespace {
+
+std::string PadLine(const LoadFacts& facts) {
+    const std::string update = Hex(facts.padUpdate, 8);
+    const std::string site = Hex(facts.padSite, 8);
+    const char* off = "pad: controller buttons off: ";
+    switch (facts.pad) {
+        case PadStatus::Attached:
+            return Cat({"pad: controller buttons on (capture call at ", site, ")"});
+        case PadStatus::NoCaptureCall:
+            return Cat({off, "no call of the capture in the pad update at ", update});
+        case PadStatus::SeveralCalls:
+            return Cat({off, Decimal(static_cast<std::uint32_t>(facts.padCaptureCalls)),
+                        " calls of the capture in the pad update at ", update});
+        case PadStatus::Unreadable:
+            return Cat({off, "the pad update at ", update, " cannot be read"});
+        case PadStatus::SiteNotWritable:
+            return Cat({off, "the capture call at ", site, " cannot be written"});
+        case PadStatus::SiteChanged:
+            return Cat({off, "the capture call at ", site, " changed while it was patched"});
+        case PadStatus::NoStub:
+            return Cat({off, "no stub of ours could be made for the capture call at ", site});
+        case PadStatus::NotYetAttached:
+            break;
+    }
+    return Cat({off, "not attached"});
+}
+
+}  // namespace
 
 std::vector<std::string> LoadReportLines(const LoadFacts& facts,
                                          const std::vector<std::string>& extra) {
@@ -140,7 +179,8 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
     switch (facts.outcome) {
         case LoadOutcome::Attached:
             lines.push_back(Cat({"attached: ", Decimal(callSiteCount), " call sites of ",
-                                 Decimal(hostEventCount), " events; the service runs"}));
+                                 Decimal(eventSiteEvents), " events; the service runs"}));
+            lines.push_back(PadLine(facts));
             break;
         case LoadOutcome::SiteUnreadable:
             lines.push_back(
@@ -160,8 +200,8 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
                                  " changed while it was patched; nothing attached"}));
             break;
         case LoadOutcome::NoStub:
-            lines.push_back(Cat({"inactive: no stub of ours could be made for the call site at ", site,
-                                 "; nothing attached"}));
+            lines.push_back(Cat({"inactive: no stub of ours could be made for the call site at ",
+                                 site, "; nothing attached"}));
             break;
         case LoadOutcome::SiteProtected:
             lines.push_back(

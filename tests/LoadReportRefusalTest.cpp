@@ -89,13 +89,15 @@ TEST(LoadReportRefusal, ACodeProtectionNotPutBackIsWarnedOfWhateverTheOutcome) {
         facts.site = 0x48E420;
         facts.unrestoredSite = 0x582E6C;
         const std::vector<std::string> lines = host::LoadReportLines(facts, {"settings: one"});
-        ASSERT_EQ(lines.size(), 7u) << host::ToString(outcome);
-        EXPECT_EQ(lines[5],
+        // An attached start says what became of the controller's buttons first.
+        const std::size_t warning = outcome == LoadOutcome::Attached ? 6 : 5;
+        ASSERT_EQ(lines.size(), warning + 2) << host::ToString(outcome);
+        EXPECT_EQ(lines[warning],
                   "warning: the protection of the code at 0x00582E6C could not be put back after "
                   "the write");
-        EXPECT_EQ(lines[6], "settings: one");
+        EXPECT_EQ(lines[warning + 1], "settings: one");
     }
-    EXPECT_EQ(host::LoadReportLines(Facts(LoadOutcome::Attached), {}).size(), 5u)
+    EXPECT_EQ(host::LoadReportLines(Facts(LoadOutcome::Attached), {}).size(), 6u)
         << "no warning while every protection was put back";
 }
 

@@ -18,10 +18,11 @@ namespace {
 constexpr std::uint32_t pageSize = 0x1000;
 constexpr std::uint32_t regionSize = 2 * pageSize;
 constexpr std::size_t slotsPerSite = 4;
-constexpr std::size_t slotCount = callSiteCount * slotsPerSite;
+constexpr std::size_t slotCount = siteCount * slotsPerSite;
 constexpr std::uint32_t slotCodeSize = 64;
 constexpr char signature[16] = "TaxiSiteStubs\x01";
-// 2: a region whose counter a thread that never came back holds up is marked as given up.
+// 2: a seventh site, the pad capture, whose stub passes its caller's argument on; and a
+// region whose counter a thread that never came back holds up is marked as given up.
 constexpr std::uint32_t layoutVersion = 2;
 
 enum SlotState : std::uint32_t { freeSlot = 0, takenSlot = 1, keptSlot = 2 };
@@ -82,18 +83,26 @@ SlotCode EncodeSlot(const StubRegion* region, std::size_t slot) {
     };
     const StubSlot& data = region->slots[slot];
     const HostAddress inFlight = FieldOf(&region->inFlight);
-    byte(0xFF), byte(0x15), word(FieldOf(&data.target));  // call dword ptr [target]
-    byte(0x50);                                                   // push eax
-    byte(0xF0), byte(0xFF), byte(0x05), word(inFlight);           // lock inc dword ptr [inFlight]
-    byte(0x8B), byte(0x0D), word(FieldOf(&data.entry));   // mov ecx, dword ptr [entry]
-    byte(0x85), byte(0xC9);                                       // test ecx, ecx
-    byte(0x74), byte(0x07);                                       // jz past the call
-    byte(0x6A), byte(static_cast<std::uint8_t>(data.site));       // push site
-    byte(0xFF), byte(0xD1);                                       // call ecx
-    byte(0x83), byte(0xC4), byte(0x04);                           // add esp, 4
-    byte(0xF0), byte(0xFF), byte(0x0D), word(inFlight);           // lock dec dword ptr [inFlight]
-    byte(0x58);                                                   // pop eax
-    byte(0xC3);                                                   // ret
+    if (data.site == padSiteIndex) {
+        // The capture takes the pad number on the stack (cdecl): it gets the caller's
+        // argument, and every register as the caller left it.
+        byte(0xFF), byte(0x74), byte(0x24), byte(0x04);       // push dword ptr [esp+4]
+        byte(0xFF), byte(0x15), word(FieldOf(&data.target));  // call dword ptr [target]
+        byte(0x83), byte(0xC4), byte(0x04);                   // add esp, 4
+    } else {
+        byte(0xFF), byte(0x15), word(FieldOf(&data.target));  // call dword ptr [target]
+    }
+    byte(0x50);                                              // push eax
+    byte(0xF0), byte(0xFF), byte(0x05), word(inFlight);      // lock inc dword ptr [inFlight]
+    byte(0x8B), byte(0x0D), word(FieldOf(&data.entry));      // mov ecx, dword ptr [entry]
+    byte(0x85), byte(0xC9);                                  // test ecx, ecx
+    byte(0x74), byte(0x07);                                  // jz past the call
+    byte(0x6A), byte(static_cast<std::uint8_t>(data.site));  // push site
+    byte(0xFF), byte(0xD1);                                  // call ecx
+    byte(0x83), byte(0xC4), byte(0x04);                      // add esp, 4
+    byte(0xF0), byte(0xFF), byte(0x0D), word(inFlight);      // lock dec dword ptr [inFlight]
+    byte(0x58);                                              // pop eax
+    byte(0xC3);                                              // ret
     return code;
 }
 
@@ -277,7 +286,7 @@ bool ProcessStubs::Open() {
 }
 
 std::optional<SiteStubs::Stub> ProcessStubs::Take(std::size_t siteIndex, HostAddress target) {
-    if (siteIndex >= callSiteCount || taken_[siteIndex] >= 0 || !Open()) return std::nullopt;
+    if (siteIndex >= siteCount || taken_[siteIndex] >= 0 || !Open()) return std::nullopt;
     const std::size_t first = siteIndex * slotsPerSite;
     int chosen = -1;
     HostAddress hostFunction = target;
@@ -303,7 +312,7 @@ std::optional<SiteStubs::Stub> ProcessStubs::Take(std::size_t siteIndex, HostAdd
 }
 
 void ProcessStubs::Give(std::size_t siteIndex, bool stillCalled) {
-    if (siteIndex >= callSiteCount || taken_[siteIndex] < 0 || region_ == nullptr) return;
+    if (siteIndex >= siteCount || taken_[siteIndex] < 0 || region_ == nullptr) return;
     StubSlot& slot = region_->slots[taken_[siteIndex]];
     // A locked exchange, so that it is ordered before Close reads the counter.
     InterlockedExchange(&slot.entry, 0);
@@ -313,7 +322,7 @@ void ProcessStubs::Give(std::size_t siteIndex, bool stillCalled) {
 
 void ProcessStubs::Close() {
     if (region_ == nullptr) return;
-    for (std::size_t site = 0; site < callSiteCount; ++site) Give(site, true);
+    for (std::size_t site = 0; site < siteCount; ++site) Give(site, true);
     // This runs under the loader lock, and it cannot deadlock there: the threads counted are
     // inside a stub or our handlers, which take no lock, load no library and wait for nothing;
     // the host functions they call are the game's own per-frame ones and GetKeyState. So each

@@ -43,8 +43,8 @@ class ProcessStubs final : public SiteStubs {
 
     StubRegion* region_ = nullptr;
     bool unavailable_ = false;
-    std::array<int, callSiteCount> taken_ = [] {
-        std::array<int, callSiteCount> none{};
+    std::array<int, siteCount> taken_ = [] {
+        std::array<int, siteCount> none{};
         none.fill(-1);
         return none;
     }();

@@ -213,7 +213,7 @@ E2E_CASE(terminated_thread_costs_one_wait, fullImage) {
         run.LoadPlugin();
         host.ClearLog();
         run.Frame();
-        run.CheckCalls({"HostPlayerPed()", "HostPad(0)"}, when + ": the handlers run once");
+        run.CheckCalls({"HostPad(0)", "HostPlayerPed()"}, when + ": the handlers run once");
         start = Seconds();
         run.UnloadPlugin();
         const double seconds = Seconds() - start;
@@ -256,7 +256,7 @@ E2E_CASE(second_detach_does_nothing, fullImage) {
     run.Check(entry(module, DLL_PROCESS_ATTACH, nullptr) != 0, "a second attach returns TRUE");
     host.ClearLog();
     run.Frame();
-    run.CheckCalls({"HostPlayerPed()", "HostPad(0)"},
+    run.CheckCalls({"HostPad(0)", "HostPlayerPed()"},
                    "after a second attach the handlers still run once per frame");
 
     run.Check(entry(module, DLL_PROCESS_DETACH, nullptr) != 0, "the first detach returns TRUE");
@@ -350,7 +350,7 @@ E2E_CASE(two_copies_variables_wiped, fullImage) {
         void* second = run.LoadPluginFrom(secondPath);
         host.ClearLog();
         run.Frame();
-        run.CheckCalls({"HostPlayerPed()", "HostPad(0)"},
+        run.CheckCalls({"HostPad(0)", "HostPlayerPed()"},
                        when + ": the handlers run once per frame");
         std::ifstream file(secondLog, std::ios::binary);
         std::stringstream text;
@@ -369,7 +369,7 @@ E2E_CASE(two_copies_variables_wiped, fullImage) {
             run.UnloadPluginModule(second);
             host.ClearLog();
             run.Frame();
-            run.CheckCalls({"HostPlayerPed()", "HostPad(0)"},
+            run.CheckCalls({"HostPad(0)", "HostPlayerPed()"},
                            when + ": the serving copy still serves");
             run.UnloadPlugin();
         }
@@ -577,9 +577,14 @@ E2E_CASE(no_protection_change_to_read_100, fullImage) {
         run.LoadPlugin();
     }
     std::vector<std::string> want;
-    for (const Site& site : host.Sites()) {
-        want.push_back(Hex32(site.address) + " 8 " + Hex32(PAGE_EXECUTE_READWRITE));
-        want.push_back(Hex32(site.address) + " 8 " + Hex32(PAGE_EXECUTE_READ));
+    std::vector<std::uint32_t> written;
+    for (const Site& site : host.Sites()) written.push_back(site.address);
+    // The controller capture's call inside the pad update is written the same way.
+    const VersionedAddresses pad = AddressesOf(Build::v100);
+    written.push_back(pad.padUpdate + pad.captureCallOffset);
+    for (const std::uint32_t address : written) {
+        want.push_back(Hex32(address) + " 8 " + Hex32(PAGE_EXECUTE_READWRITE));
+        want.push_back(Hex32(address) + " 8 " + Hex32(PAGE_EXECUTE_READ));
     }
     std::vector<std::string> got;
     for (const ProtectionChange& change : hostProtectionChanges) {
@@ -594,7 +599,7 @@ E2E_CASE(no_protection_change_to_read_100, fullImage) {
               "only the writes of the sites change a protection in the game's range:" + gotText);
     host.ClearLog();
     run.Frame();
-    run.CheckCalls({"HostPlayerPed()", "HostPad(0)"}, "the service runs");
+    run.CheckCalls({"HostPad(0)", "HostPlayerPed()"}, "the service runs");
     run.UnloadPlugin();
     run.CheckSitesOriginal("after unload");
 }
