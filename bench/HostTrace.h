@@ -86,6 +86,7 @@ class NullHost : public host::Host {
     std::int32_t HostShoresideValeOpen() override { return 0; }
     std::int32_t HostScreenWidth() override { return 0; }
     std::int32_t HostScreenHeight() override { return 0; }
+    std::int32_t HostMaxWantedLevel() override { return 0; }
     host::HostAddress HostVehiclePool() override { return 0; }
     std::int16_t KeyState(int) override { return 0; }
     host::HostAddress HostPlayerPed() override { return 0; }
@@ -135,6 +136,8 @@ class TraceHost : public host::Host {
     std::int32_t HostShoresideValeOpen() override;
     std::int32_t HostScreenWidth() override;
     std::int32_t HostScreenHeight() override;
+    // Read only when a hold begins: not worth a trace entry.
+    std::int32_t HostMaxWantedLevel() override { return target_.HostMaxWantedLevel(); }
     host::HostAddress HostVehiclePool() override;
     std::int16_t KeyState(int virtualKey) override;
     host::HostAddress HostPlayerPed() override;

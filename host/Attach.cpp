@@ -36,6 +36,28 @@ const char* ToString(AttachStatus status) {
     return "unknown";
 }
 
+const char* ToString(PadStatus status) {
+    switch (status) {
+        case PadStatus::NotYetAttached:
+            return "not yet attached";
+        case PadStatus::Attached:
+            return "attached";
+        case PadStatus::NoCaptureCall:
+            return "no call of the capture";
+        case PadStatus::SeveralCalls:
+            return "several calls of the capture";
+        case PadStatus::Unreadable:
+            return "pad update unreadable";
+        case PadStatus::SiteNotWritable:
+            return "capture call not writable";
+        case PadStatus::SiteChanged:
+            return "capture call changed while patched";
+        case PadStatus::NoStub:
+            return "no stub for the capture call";
+    }
+    return "unknown";
+}
+
 const char* ToString(SiteState state) {
     switch (state) {
         case SiteState::Untouched:
@@ -59,9 +81,16 @@ Attachment::~Attachment() {
 }
 
 HostAddress Attachment::SiteAddress(std::size_t siteIndex) const {
+    if (siteIndex == padSiteIndex) return padSite_;
     const std::optional<std::size_t> column = BuildColumn(version_);
     if (!column) return none;
     return Rebase(callSites[siteIndex].address[*column], moduleBase_);
+}
+
+HostAddress Attachment::PadUpdateAddress() const {
+    const std::optional<std::size_t> column = BuildColumn(version_);
+    if (!column) return none;
+    return Rebase(EntryOf(Binding::HostPadUpdate).address[*column], moduleBase_);
 }
 
 void Attachment::Subscribe(HostEvent event, Handler handler) {
@@ -75,7 +104,11 @@ void Attachment::Subscribe(HostEvent event, Handler handler) {
     list.push_back(std::move(handler));
     if (!attached_[Index(event)]) {
         attached_[Index(event)] = true;
-        AttachEvent(event);
+        if (event == HostEvent::PadCapture) {
+            AttachPadSite();
+        } else {
+            AttachEvent(event);
+        }
     }
 }
 
@@ -102,29 +135,83 @@ void Attachment::AttachEvent(HostEvent event) {
     if (status_ == AttachStatus::NotYetAttached) status_ = CheckSites();
     if (status_ != AttachStatus::Attached) return;
     for (std::size_t i = 0; i < callSiteCount; ++i) {
-        if (callSites[i].event == event && !PatchSite(i)) return;
+        if (callSites[i].event != event) continue;
+        const AttachStatus patched = PatchSite(i);
+        if (patched != AttachStatus::Attached) {
+            Fail(patched, SiteAddress(i));
+            return;
+        }
     }
 }
 
-bool Attachment::PatchSite(std::size_t siteIndex) {
+void Attachment::AttachPadSite() {
+    if (status_ == AttachStatus::NotYetAttached) status_ = CheckSites();
+    // Only beside a running service: on an unknown build, or one whose event sites failed,
+    // nothing is patched.
+    if (status_ != AttachStatus::Attached) return;
+    const HostAddress update = PadUpdateAddress();
+    const HostAddress capture =
+        Rebase(EntryOf(Binding::HostCapturePad).address[*BuildColumn(version_)], moduleBase_);
+    std::array<std::uint8_t, padUpdateScanLength> code{};
+    if (!code_.Read(update, code)) {
+        padStatus_ = PadStatus::Unreadable;
+        return;
+    }
+    // Every offset that decodes as a call of the capture; the address of the call is not
+    // listed for any build. Two would leave us guessing, so two are as good as none.
+    padCalls_ = 0;
+    HostAddress found = none;
+    for (std::size_t at = 0; at + callLength <= code.size(); ++at) {
+        CallBytes bytes{};
+        for (std::size_t i = 0; i < callLength; ++i) bytes[i] = code[at + i];
+        const HostAddress address = update + static_cast<HostAddress>(at);
+        if (DecodeCall(address, bytes) == std::optional{capture}) {
+            ++padCalls_;
+            found = address;
+        }
+    }
+    if (padCalls_ != 1) {
+        padStatus_ = padCalls_ == 0 ? PadStatus::NoCaptureCall : PadStatus::SeveralCalls;
+        return;
+    }
+    padSite_ = found;
+    switch (PatchSite(padSiteIndex)) {
+        case AttachStatus::Attached:
+            padStatus_ = PadStatus::Attached;
+            return;
+        case AttachStatus::SiteUnreadable:
+            padStatus_ = PadStatus::Unreadable;
+            break;
+        case AttachStatus::SiteNotWritable:
+            padStatus_ = PadStatus::SiteNotWritable;
+            break;
+        case AttachStatus::SiteChanged:
+            padStatus_ = PadStatus::SiteChanged;
+            break;
+        default:
+            padStatus_ = PadStatus::NoStub;
+            break;
+    }
+    // The stub taken for it, if any, goes back at once; the six stay as they are.
+    Site& site = sites_[padSiteIndex];
+    if (site.stubTaken) {
+        site.stubTaken = false;
+        stubs_.Give(padSiteIndex, site.stubCalledBefore);
+    }
+}
+
+AttachStatus Attachment::PatchSite(std::size_t siteIndex) {
     Site& site = sites_[siteIndex];
     const HostAddress address = SiteAddress(siteIndex);
     CallBytes found{};
-    if (!code_.Read(address, found)) {
-        Fail(AttachStatus::SiteUnreadable, address);
-        return false;
-    }
+    if (!code_.Read(address, found)) return AttachStatus::SiteUnreadable;
     const std::optional<HostAddress> target = DecodeCall(address, found);
     if (!target) {
         failedSiteBytes_ = found;
-        Fail(AttachStatus::SiteNotACall, address);
-        return false;
+        return AttachStatus::SiteNotACall;
     }
     const std::optional<SiteStubs::Stub> stub = stubs_.Take(siteIndex, *target);
-    if (!stub) {
-        Fail(AttachStatus::NoStub, address);
-        return false;
-    }
+    if (!stub) return AttachStatus::NoStub;
     site.stubTaken = true;
     site.stubCalledBefore = stub->address == *target;
     site.target = stub->hostFunction;
@@ -137,13 +224,11 @@ bool Attachment::PatchSite(std::size_t siteIndex) {
     const ReplaceResult written = code_.Replace(address, found, site.redirect);
     if (written != ReplaceResult::Replaced) {
         site.target = none;
-        Fail(written == ReplaceResult::Changed ? AttachStatus::SiteChanged
-                                               : AttachStatus::SiteNotWritable,
-             address);
-        return false;
+        return written == ReplaceResult::Changed ? AttachStatus::SiteChanged
+                                                 : AttachStatus::SiteNotWritable;
     }
     site.state = SiteState::Patched;
-    return true;
+    return AttachStatus::Attached;
 }
 
 void Attachment::Fail(AttachStatus status, HostAddress site) {
@@ -154,13 +239,13 @@ void Attachment::Fail(AttachStatus status, HostAddress site) {
 }
 
 void Attachment::RunHandlers(std::size_t siteIndex) const {
-    if (siteIndex >= callSiteCount) return;
+    if (siteIndex >= siteCount) return;
     // The lists are complete once the service is constructed; handlers never subscribe.
-    for (const Handler& handler : handlers_[Index(callSites[siteIndex].event)]) handler();
+    for (const Handler& handler : handlers_[Index(EventOf(siteIndex))]) handler();
 }
 
 void Attachment::Detach() {
-    for (std::size_t i = callSiteCount; i-- > 0;) {
+    for (std::size_t i = siteCount; i-- > 0;) {
         Site& site = sites_[i];
         if (site.state == SiteState::Patched) {
             // Someone may have hooked the site over ours and still call our stub as the

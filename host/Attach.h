@@ -33,6 +33,13 @@ inline constexpr std::array<CallSite, callSiteCount> callSites{{
     {HostEvent::Process, {0x48E49B, 0x48E55B, 0x48E4EB}},
 }};
 
+// The pad-capture event has one more site, found rather than listed: the call of
+// HostCapturePad within the first bytes of HostPadUpdate. It takes the stub slots after the
+// six, and the attachment runs without it when it is not found or cannot be patched.
+inline constexpr std::size_t padSiteIndex = callSiteCount;
+inline constexpr std::size_t siteCount = callSiteCount + 1;
+inline constexpr std::uint32_t padUpdateScanLength = 0x80;
+
 // The listed addresses of an event's sites in one build, in patching order; none for an
 // unknown build.
 std::vector<HostAddress> EventSites(HostEvent event, HostVersion version);
@@ -80,16 +87,29 @@ class SiteStubs {
 };
 
 enum class AttachStatus : std::uint8_t {
-    NotYetAttached,     // no event subscribed yet
-    Attached,           // the running build's sites are ours
-    UnknownBuild,       // not a recognised executable: nothing patched
-    SiteUnreadable,     // a site's bytes could not be read: nothing patched
-    SiteNotACall,       // a site holds no relative call: nothing patched
-    SiteNotWritable,    // a write failed: every site patched so far was put back
-    SiteChanged,        // a site changed between our read and our write: all put back
-    NoStub,             // no stub for a site: every site patched so far was put back
+    NotYetAttached,   // no event subscribed yet
+    Attached,         // the running build's sites are ours
+    UnknownBuild,     // not a recognised executable: nothing patched
+    SiteUnreadable,   // a site's bytes could not be read: nothing patched
+    SiteNotACall,     // a site holds no relative call: nothing patched
+    SiteNotWritable,  // a write failed: every site patched so far was put back
+    SiteChanged,      // a site changed between our read and our write: all put back
+    NoStub,           // no stub for a site: every site patched so far was put back
 };
 const char* ToString(AttachStatus status);
+
+// The pad site's own outcome; whatever it is, the six event sites stand or fall by themselves.
+enum class PadStatus : std::uint8_t {
+    NotYetAttached,   // no pad-capture handler yet, or the event sites did not attach
+    Attached,         // the capture call is ours
+    NoCaptureCall,    // the pad update holds no call of the capture
+    SeveralCalls,     // it holds more than one: none is taken for the site
+    Unreadable,       // the pad update's bytes could not be read
+    SiteNotWritable,  // the capture call could not be written
+    SiteChanged,      // it changed between our read and our write
+    NoStub,           // no stub for it
+};
+const char* ToString(PadStatus status);
 
 enum class SiteState : std::uint8_t {
     Untouched,
@@ -120,6 +140,11 @@ class Attachment final : public EventSeam {
     void Detach();
 
     AttachStatus Status() const { return status_; }
+    PadStatus PadSiteStatus() const { return padStatus_; }
+    // Run-time address of HostPadUpdate in the running build, 0 for an unknown build.
+    HostAddress PadUpdateAddress() const;
+    // How many calls of the capture the pad update held when it was read.
+    std::size_t PadCaptureCalls() const { return padCalls_; }
     // The run-time address of the site that stopped the attachment, 0 when none did.
     HostAddress FailedSite() const { return failedSite_; }
     // The bytes found at that site when it was refused for holding no call; zeros otherwise.
@@ -130,7 +155,8 @@ class Attachment final : public EventSeam {
     // The function a patched site called before we took it (through any stub of ours left
     // there by an earlier load); none for a site never patched.
     HostAddress SavedTarget(std::size_t siteIndex) const { return sites_[siteIndex].target; }
-    // Run-time address of a site in the running build, 0 for an unknown build.
+    // Run-time address of a site in the running build, 0 for an unknown build; for the pad
+    // site, 0 until it is found.
     HostAddress SiteAddress(std::size_t siteIndex) const;
 
   private:
@@ -144,9 +170,13 @@ class Attachment final : public EventSeam {
     };
 
     static std::size_t Index(HostEvent event) { return static_cast<std::size_t>(event); }
+    static HostEvent EventOf(std::size_t siteIndex) {
+        return siteIndex < callSiteCount ? callSites[siteIndex].event : HostEvent::PadCapture;
+    }
     AttachStatus CheckSites();
     void AttachEvent(HostEvent event);
-    bool PatchSite(std::size_t siteIndex);
+    void AttachPadSite();
+    AttachStatus PatchSite(std::size_t siteIndex);
     void Fail(AttachStatus status, HostAddress site);
 
     CodeMemory& code_;
@@ -156,9 +186,12 @@ class Attachment final : public EventSeam {
     AttachStatus status_ = AttachStatus::NotYetAttached;
     HostAddress failedSite_ = none;
     CallBytes failedSiteBytes_{};
+    PadStatus padStatus_ = PadStatus::NotYetAttached;
+    HostAddress padSite_ = none;
+    std::size_t padCalls_ = 0;
     std::array<bool, hostEventCount> attached_{};
     std::array<std::vector<Handler>, hostEventCount> handlers_;
-    std::array<Site, callSiteCount> sites_{};
+    std::array<Site, siteCount> sites_{};
 };
 
 }  // namespace host

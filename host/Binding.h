@@ -74,6 +74,10 @@ enum class Binding : std::uint8_t {
     HostScreenWidth,
     HostScreenHeight,
     HostScriptSpace,
+    HostMaxWantedLevel,
+    // Code the attachment reads to find the optional pad-capture site; never called.
+    HostPadUpdate,
+    HostCapturePad,
     // The text-style steps, in the order of TextStyleStep.
     HostTextStyleLeftMarginA,
     HostTextStyleLeftMarginB,
@@ -89,7 +93,7 @@ enum class Binding : std::uint8_t {
     HostTextStyleStyleValue,
     HostTextStyleColour,
 };
-inline constexpr std::size_t bindingCount = 44;
+inline constexpr std::size_t bindingCount = 47;
 
 constexpr Binding TextStyleBinding(TextStyleStep step) {
     return static_cast<Binding>(static_cast<std::size_t>(Binding::HostTextStyleLeftMarginA) +
@@ -144,6 +148,9 @@ inline constexpr std::array<BindingEntry, bindingCount> bindingTable{{
     Entry(Binding::HostScreenWidth,             "HostScreenWidth",           0x8F4364, 0x8F4418, 0x904558),
     Entry(Binding::HostScreenHeight,            "HostScreenHeight",          0x8F4368, 0x8F441C, 0x90455C),
     Entry(Binding::HostScriptSpace,             "HostScriptSpace",           0x74B248, 0x74B248, 0x75B388),
+    Entry(Binding::HostMaxWantedLevel,          "HostMaxWantedLevel",        0x5F7714, 0x5F74FC, 0x6044F4),
+    Entry(Binding::HostPadUpdate,               "HostPadUpdate",             0x492720, 0x4927E0, 0x492770),
+    Entry(Binding::HostCapturePad,              "HostCapturePad",            0x583190, 0x5834D0, 0x5833C0),
 
     Entry(Binding::HostTextStyleLeftMarginA,    "HostTextStyleLeftMarginA",  0x501CB0, 0x501D90, 0x501D20),
     Entry(Binding::HostTextStyleLeftMarginB,    "HostTextStyleLeftMarginB",  0x501D70, 0x501E50, 0x501DE0),

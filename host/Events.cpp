@@ -12,6 +12,8 @@ const char* ToString(HostEvent event) {
             return "draw";
         case HostEvent::Process:
             return "process";
+        case HostEvent::PadCapture:
+            return "pad-capture";
     }
     return "unknown";
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The four host events the service runs in, and the seam through which it subscribes to
+// The host events the service runs in, and the seam through which it subscribes to
 // them. The real seam patches the host's call sites; tests use one that records handlers.
 
 #include <cstdint>
@@ -8,8 +8,10 @@
 
 namespace host {
 
-enum class HostEvent : std::uint8_t { PedCache, Reset, Draw, Process };
-inline constexpr int hostEventCount = 4;
+// PadCapture is raised inside the host's pad update, just after its controller capture; it
+// is optional: without its site the other four still run.
+enum class HostEvent : std::uint8_t { PedCache, Reset, Draw, Process, PadCapture };
+inline constexpr int hostEventCount = 5;
 
 const char* ToString(HostEvent event);
 

@@ -42,6 +42,8 @@ class Host {
     virtual std::int32_t HostShoresideValeOpen() = 0;
     virtual std::int32_t HostScreenWidth() = 0;
     virtual std::int32_t HostScreenHeight() = 0;
+    // The police's maximum wanted level; HostRideModeSignal sets it.
+    virtual std::int32_t HostMaxWantedLevel() = 0;
     // The vehicle pool record (the reference stored in the host's pool datum).
     virtual HostAddress HostVehiclePool() = 0;
 

@@ -8,6 +8,11 @@
 
 namespace host {
 
+namespace {
+// The events of the six listed sites; the pad capture has a line of its own.
+constexpr int eventSiteEvents = 4;
+}  // namespace
+
 const char* PluginVersion() {
     return TAXI_VERSION;
 }
@@ -32,6 +37,10 @@ const char* ToString(LoadOutcome outcome) {
             return "call site changed while patched";
         case LoadOutcome::NoStub:
             return "no stub for a call site";
+        case LoadOutcome::SiteProtected:
+            return "call site protected";
+        case LoadOutcome::OutOfMemory:
+            return "out of memory";
         case LoadOutcome::NotAttached:
             return "not attached";
     }
@@ -60,6 +69,38 @@ LoadOutcome OutcomeOf(AttachStatus status) {
     return LoadOutcome::NotAttached;
 }
 
+std::string ProtectionName(std::uint32_t protection) {
+    static constexpr struct {
+        std::uint32_t bit;
+        const char* name;
+    } names[] = {
+        {0x01, "PAGE_NOACCESS"},
+        {0x02, "PAGE_READONLY"},
+        {0x04, "PAGE_READWRITE"},
+        {0x08, "PAGE_WRITECOPY"},
+        {0x10, "PAGE_EXECUTE"},
+        {0x20, "PAGE_EXECUTE_READ"},
+        {0x40, "PAGE_EXECUTE_READWRITE"},
+        {0x80, "PAGE_EXECUTE_WRITECOPY"},
+        {0x100, "PAGE_GUARD"},
+        {0x200, "PAGE_NOCACHE"},
+        {0x400, "PAGE_WRITECOMBINE"},
+    };
+    std::string text;
+    std::uint32_t rest = protection;
+    for (const auto& name : names) {
+        if ((rest & name.bit) == 0) continue;
+        rest &= ~name.bit;
+        if (!text.empty()) text += " | ";
+        text += name.name;
+    }
+    if (rest != 0 || text.empty()) {
+        if (!text.empty()) text += " | ";
+        text += Hex(rest, 8);
+    }
+    return text;
+}
+
 LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment) {
     LoadFacts facts;
     facts.outcome = OutcomeOf(attachment.Status());
@@ -67,8 +108,42 @@ LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment) {
     facts.moduleBase = identity.moduleBase;
     facts.site = attachment.FailedSite();
     facts.siteByte = attachment.FailedSiteBytes()[0];
+    facts.pad = attachment.PadSiteStatus();
+    facts.padSite = attachment.SiteAddress(padSiteIndex);
+    facts.padUpdate = attachment.PadUpdateAddress();
+    facts.padCaptureCalls = attachment.PadCaptureCalls();
     return facts;
 }
+
+namespace {
+
+std::string PadLine(const LoadFacts& facts) {
+    const std::string update = Hex(facts.padUpdate, 8);
+    const std::string site = Hex(facts.padSite, 8);
+    const char* off = "pad: controller buttons off: ";
+    switch (facts.pad) {
+        case PadStatus::Attached:
+            return Cat({"pad: controller buttons on (capture call at ", site, ")"});
+        case PadStatus::NoCaptureCall:
+            return Cat({off, "no call of the capture in the pad update at ", update});
+        case PadStatus::SeveralCalls:
+            return Cat({off, Decimal(static_cast<std::uint32_t>(facts.padCaptureCalls)),
+                        " calls of the capture in the pad update at ", update});
+        case PadStatus::Unreadable:
+            return Cat({off, "the pad update at ", update, " cannot be read"});
+        case PadStatus::SiteNotWritable:
+            return Cat({off, "the capture call at ", site, " cannot be written"});
+        case PadStatus::SiteChanged:
+            return Cat({off, "the capture call at ", site, " changed while it was patched"});
+        case PadStatus::NoStub:
+            return Cat({off, "no stub of ours could be made for the capture call at ", site});
+        case PadStatus::NotYetAttached:
+            break;
+    }
+    return Cat({off, "not attached"});
+}
+
+}  // namespace
 
 std::vector<std::string> LoadReportLines(const LoadFacts& facts,
                                          const std::vector<std::string>& extra) {
@@ -83,7 +158,11 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
     const std::string build = Decimal(static_cast<std::uint32_t>(facts.build));
     switch (facts.outcome) {
         case LoadOutcome::AnotherCopy:
-            lines.push_back(Cat({"found: another copy already running: ", facts.otherCopyPath}));
+            lines.push_back(
+                facts.otherCopyPath.empty()
+                    ? std::string("found: another copy already running: the call "
+                                  "sites lead into its stubs")
+                    : Cat({"found: another copy already running: ", facts.otherCopyPath}));
             break;
         case LoadOutcome::UnreadableHeader:
             lines.push_back(Cat({"found: the program's header is unreadable, module base ", base}));
@@ -100,7 +179,8 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
     switch (facts.outcome) {
         case LoadOutcome::Attached:
             lines.push_back(Cat({"attached: ", Decimal(callSiteCount), " call sites of ",
-                                 Decimal(hostEventCount), " events; the service runs"}));
+                                 Decimal(eventSiteEvents), " events; the service runs"}));
+            lines.push_back(PadLine(facts));
             break;
         case LoadOutcome::SiteUnreadable:
             lines.push_back(
@@ -120,8 +200,16 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
                                  " changed while it was patched; nothing attached"}));
             break;
         case LoadOutcome::NoStub:
-            lines.push_back(Cat({"inactive: no stub of ours could be made for the call site at ", site,
-                                 "; nothing attached"}));
+            lines.push_back(Cat({"inactive: no stub of ours could be made for the call site at ",
+                                 site, "; nothing attached"}));
+            break;
+        case LoadOutcome::SiteProtected:
+            lines.push_back(
+                Cat({"inactive: the call site at ", site, " lies in a page that is ",
+                     ProtectionName(facts.siteProtection), ", not open code; nothing attached"}));
+            break;
+        case LoadOutcome::OutOfMemory:
+            lines.push_back("inactive: memory ran out while loading; nothing attached");
             break;
         case LoadOutcome::AnotherCopy:
             lines.push_back("inactive: this copy stays out of the way; nothing attached");
@@ -131,6 +219,11 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
         case LoadOutcome::NotAttached:
             lines.push_back("inactive: nothing attached");
             break;
+    }
+    if (facts.unrestoredSite != none) {
+        lines.push_back(
+            Cat({"warning: the protection of the code at ", Hex(facts.unrestoredSite, 8),
+                 " could not be put back after the write"}));
     }
     lines.insert(lines.end(), extra.begin(), extra.end());
     return lines;

@@ -19,16 +19,18 @@ const char* PluginVersion();
 
 // Why the plug-in runs or stays inactive; exactly one per start.
 enum class LoadOutcome : std::uint8_t {
-    Attached,           // the running build's call sites are ours: the service runs
-    NotTheGame,         // no recognised build: another program, or an unknown executable
-    AnotherCopy,        // a copy of the plug-in loaded earlier serves this process
-    UnreadableHeader,   // the main module's header cannot be trusted
-    SiteUnreadable,     // a call site's bytes could not be read
-    SiteNotACall,       // a call site holds something other than a call
-    SiteNotWritable,    // a call site could not be written; what was patched is put back
-    SiteChanged,        // a call site changed under us while it was patched; all put back
-    NoStub,             // no stub of ours could be had for a call site; all put back
-    NotAttached,        // the service subscribed to nothing
+    Attached,          // the running build's call sites are ours: the service runs
+    NotTheGame,        // no recognised build: another program, or an unknown executable
+    AnotherCopy,       // a copy of the plug-in loaded earlier serves this process
+    UnreadableHeader,  // the main module's header cannot be trusted
+    SiteUnreadable,    // a call site's bytes could not be read
+    SiteNotACall,      // a call site holds something other than a call
+    SiteNotWritable,   // a call site could not be written; what was patched is put back
+    SiteChanged,       // a call site changed under us while it was patched; all put back
+    NoStub,            // no stub of ours could be had for a call site; all put back
+    SiteProtected,     // a call site's page is kept closed or is not code: nothing touched
+    OutOfMemory,       // memory ran out while loading: whatever was attached is put back
+    NotAttached,       // the service subscribed to nothing
 };
 const char* ToString(LoadOutcome outcome);
 
@@ -47,9 +49,23 @@ struct LoadFacts {
     HostAddress site = none;
     // SiteNotACall: the first byte found there.
     std::uint8_t siteByte = 0;
-    // AnotherCopy: where the serving copy was loaded from.
+    // SiteProtected: the protection of the site's page as the system gives it.
+    std::uint32_t siteProtection = 0;
+    // AnotherCopy: where the serving copy was loaded from; empty when it was found by the call
+    // sites leading into its stubs, not by its marker.
     std::string otherCopyPath;
+    // Code whose protection could not be put back after a write, none when all of it was.
+    HostAddress unrestoredSite = none;
+    // Attached: whether the controller's buttons reach the service, where the capture call
+    // was patched or which pad update held none, or several, of them.
+    PadStatus pad = PadStatus::NotYetAttached;
+    HostAddress padSite = none;
+    HostAddress padUpdate = none;
+    std::size_t padCaptureCalls = 0;
 };
+
+// A page protection as Windows names it: "PAGE_EXECUTE_READ | PAGE_GUARD".
+std::string ProtectionName(std::uint32_t protection);
 
 // The facts the attachment knows; the paths and the time are the caller's.
 LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment);

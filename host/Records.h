@@ -60,12 +60,27 @@ inline constexpr Field<HostAddress> slots{0};
 inline constexpr Field<HostAddress> flags{4};
 inline constexpr Field<std::int32_t> slotCount{8};
 inline constexpr std::uint8_t slotFree = 0x80;
+// The rest of a taken slot's flag byte: its generation, which the host steps each time it
+// gives the slot to a new vehicle.
+inline constexpr std::uint8_t slotGeneration = 0x7F;
 inline constexpr std::uint32_t slotStride = vehicle::size;
 inline constexpr std::uint32_t size = 12;
 }  // namespace pool
 
 namespace pad {
-// Every button word of the previous frame lies this far below the same word of this frame.
+// Five controller states of 21 words each: the new state (what the host acts on this frame),
+// the previous state (the frame before's new state), then the keyboard's, the controller's
+// and the mouse's temporary states. The host's pad update sets the temporary states, merges
+// them into the new state and clears them, all before the process event runs.
+inline constexpr std::uint32_t stateSize = 0x2A;
+inline constexpr std::uint32_t newState = 0x00;
+inline constexpr std::uint32_t previousState = 0x2A;
+inline constexpr std::uint32_t keyboardState = 0x54;
+inline constexpr std::uint32_t controllerState = 0x7E;
+inline constexpr std::uint32_t mouseState = 0xA8;
+// The input map's words of this frame lie in the controller's temporary state, so the
+// service reads them from its own copy taken just after the capture; the previous frame's
+// words lie in the previous state, this far below.
 inline constexpr std::uint32_t previousFrameDistance = 0x54;
 inline constexpr std::uint32_t hail = 0x86;
 inline constexpr std::uint32_t menu = 0x8E;
@@ -74,7 +89,7 @@ inline constexpr std::uint32_t cursorLeft = 0x92;
 inline constexpr std::uint32_t cursorRight = 0x94;
 inline constexpr std::uint32_t skip = 0x9A;
 inline constexpr std::uint32_t hold = 0xA0;
-inline constexpr std::uint32_t size = 0xA2;
+inline constexpr std::uint32_t size = 0xFC;
 
 constexpr std::uint32_t Previous(std::uint32_t thisFrame) {
     return thisFrame - previousFrameDistance;

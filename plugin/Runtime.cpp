@@ -9,9 +9,13 @@
 // The library functions below replace the ones in libstdc++.a: a static link takes the
 // definition it finds in the DLL's own objects first.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#include "plugin/Runtime.h"
 
 namespace {
 
@@ -19,28 +23,90 @@ namespace {
     std::abort();
 }
 
+// Out of memory at load must not end the game under the loader lock: what the heap refuses is
+// served from this reserve, and the start-up, told that memory ran out, leaves the plug-in
+// inert. A whole load asks for far less than this (the README gives the figure measured); its
+// pages are committed with the image, so the reserve itself cannot be refused. Blocks come off
+// the top and the top goes back down once every block is given back.
+constexpr std::size_t reserveSize = 256 * 1024;
+constexpr std::size_t reserveAlignment = 16;
+alignas(reserveAlignment) unsigned char reserve[reserveSize];
+std::size_t reserveTop = 0;
+std::size_t reserveBlocks = 0;
+std::atomic_flag reserveLock = ATOMIC_FLAG_INIT;
+std::atomic<bool> ranOut{false};
+
+class ReserveLock {
+  public:
+    ReserveLock() {
+        while (reserveLock.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~ReserveLock() { reserveLock.clear(std::memory_order_release); }
+    ReserveLock(const ReserveLock&) = delete;
+    ReserveLock& operator=(const ReserveLock&) = delete;
+};
+
+bool InReserve(const void* memory) {
+    const auto at = reinterpret_cast<std::uintptr_t>(memory);
+    const auto begin = reinterpret_cast<std::uintptr_t>(&reserve[0]);
+    return at >= begin && at - begin < reserveSize;
+}
+
+void* FromReserve(std::size_t size) {
+    ranOut.store(true);
+    if (size > reserveSize) return nullptr;
+    const std::size_t rounded = (size + reserveAlignment - 1) / reserveAlignment * reserveAlignment;
+    const ReserveLock lock;
+    if (reserveSize - reserveTop < rounded) return nullptr;
+    void* memory = &reserve[reserveTop];
+    reserveTop += rounded;
+    ++reserveBlocks;
+    return memory;
+}
+
+void Free(void* memory) {
+    if (!InReserve(memory)) {
+        std::free(memory);
+        return;
+    }
+    const ReserveLock lock;
+    if (reserveBlocks > 0 && --reserveBlocks == 0) reserveTop = 0;
+}
+
 }  // namespace
 
-// Replaceable global allocation functions that never throw: out of memory is unrecoverable
-// for us, as std::bad_alloc with nobody to catch it was.
+namespace plugin {
+
+bool MemoryRanOut() {
+    return ranOut.load();
+}
+
+}  // namespace plugin
+
+// Replaceable global allocation functions that never throw. When the heap and then the reserve
+// are both exhausted there is nothing left to run on: that ends the process, as
+// std::bad_alloc with nobody to catch it would have.
 void* operator new(std::size_t size) {
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    const std::size_t asked = size == 0 ? 1 : size;
+    if (void* memory = std::malloc(asked)) return memory;
+    if (void* memory = FromReserve(asked)) return memory;
     Unrecoverable();
 }
 void* operator new[](std::size_t size) {
     return ::operator new(size);
 }
 void operator delete(void* memory) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 void operator delete[](void* memory) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
+    Free(memory);
 }
 
 namespace std {

@@ -24,7 +24,9 @@ std::int32_t LegFare(float distance) {
     if (!(distance >= 0.0f)) return 0;  // NaN or negative
     const float units = std::trunc(distance);
     const float fare = units * 0.1f;
-    if (!(fare < 2147483648.0f)) return std::numeric_limits<std::int32_t>::max();
+    // Past the int32 range (an infinite distance among them) the leg is no fare at all: a
+    // cab cannot have driven it.
+    if (!(fare < 2147483648.0f)) return 0;
     return static_cast<std::int32_t>(fare);  // truncates toward zero
 }
 
@@ -36,8 +38,10 @@ std::int32_t AddFares(std::int32_t a, std::int32_t b) {
 }
 
 std::int32_t SubtractMoney(std::int32_t money, std::int32_t amount) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(money) -
-                                     static_cast<std::uint32_t>(amount));
+    const std::int64_t left = std::int64_t{money} - std::int64_t{amount};
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(left < lowest ? lowest : left > highest ? highest : left);
 }
 
 }  // namespace taxi

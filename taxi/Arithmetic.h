@@ -12,14 +12,14 @@ namespace taxi {
 // that order; the square root in double, rounded back to single.
 float Distance(host::Vec3 a, host::Vec3 b);
 
-// trunc(float32(trunc(d)) * 0.1f): one money unit per ten whole world units. NaN and
-// negative distances cost nothing; a distance too far for an int32 fare costs the most.
+// trunc(float32(trunc(d)) * 0.1f): one money unit per ten whole world units. NaN, negative
+// and infinite distances cost nothing, and so does one whose fare does not fit an int32.
 std::int32_t LegFare(float distance);
 
 // Fares are never negative; their sums stop at the largest int32 instead of wrapping.
 std::int32_t AddFares(std::int32_t a, std::int32_t b);
 
-// The host's own 32-bit money arithmetic: wraps, as the host's int32 does.
+// Money less the amount, held at the int32 range: a fare never turns a debt into a fortune.
 std::int32_t SubtractMoney(std::int32_t money, std::int32_t amount);
 
 // (now - then) taken as a signed 32-bit value, strictly greater than limit.

@@ -13,8 +13,6 @@ namespace {
 constexpr std::uint32_t fareNoticeMs = 5000;
 constexpr std::int32_t onFootTimeoutMs = 8000;
 constexpr std::uint32_t releaseDelayMs = 5000;
-constexpr std::int32_t rideEndSignal = 6;
-constexpr std::int32_t passengerSignal = 0;
 }  // namespace
 
 void TaxiManager::ChargeFare(HostAddress ped, HostAddress cab) {
@@ -63,7 +61,7 @@ void TaxiManager::EndRide() {
 
 void TaxiManager::OnFootCheck() {
     if (state_.tripActive) {
-        host_.HostRideModeSignal(rideEndSignal);
+        RestoreWantedCap();
         EndRide();
         state_.taxi = host::none;
     } else if (state_.taxi != host::none &&
@@ -71,6 +69,8 @@ void TaxiManager::OnFootCheck() {
                 MoreThanElapsed(host_.HostClock(), state_.hailTime, onFootTimeoutMs))) {
         // On foot in the middle of a skip: finish it now (EndRide fades in and gives the
         // controls back), before the hail can replace the cab the skip would finish on.
+        // A player who began to board and walked away gets the police back.
+        ReleaseWantedCap();
         EndRide();
         state_.taxi = host::none;
     }
@@ -84,7 +84,7 @@ void TaxiManager::ArrivalCheck() {
 
 void TaxiManager::RideEndStep() {
     if (state_.taxi == host::none) return;
-    host_.HostRideModeSignal(rideEndSignal);
+    RestoreWantedCap();
     EndRide();
     state_.taxi = host::none;
 }
@@ -93,7 +93,7 @@ void TaxiManager::SignalStep() {
     if (state_.taxi == host::none) return;
     const HostAddress current = host_.Read(state_.playerPed, ped::currentVehicle);
     if (current != host::none && IsCabWithCabDriver(current) && IsCabWithCabDriver(state_.taxi)) {
-        host_.HostRideModeSignal(passengerSignal);
+        LowerWantedCap();
     }
 }
 

@@ -35,8 +35,15 @@ void TaxiManager::HailTaxi() {
     if (subRecord == host::none || host_.Read(subRecord, ped::subRecordBusy) != 0) return;
 
     StampInput();
-    state_.taxi = FindNearestCab(host_.HostEntityPosition(state_.playerPed));
+    // A cab held before is let go of here: the police get their cap back first.
+    ReleaseWantedCap();
+    std::uint32_t slot = 0;
+    state_.taxi = FindNearestCab(host_.HostEntityPosition(state_.playerPed), slot);
     if (state_.taxi == host::none) return;
+    // What the cab is checked against before every later use.
+    state_.taxiSlot = slot;
+    state_.taxiSlotFlags = host_.Read(host_.Read(host_.HostVehiclePool(), pool::flags) + slot,
+                                      host::Field<std::uint8_t>{0});
 
     // The on-foot timeout runs from the moment the cab stopped for the player.
     state_.hailTime = host_.HostClock();
@@ -51,7 +58,7 @@ void TaxiManager::HailTaxi() {
     host_.HostSetPedObjective(state_.playerPed, objectiveEnterAsPassenger, state_.taxi);
 }
 
-HostAddress TaxiManager::FindNearestCab(host::Vec3 position) {
+HostAddress TaxiManager::FindNearestCab(host::Vec3 position, std::uint32_t& foundSlot) {
     const HostAddress poolRecord = host_.HostVehiclePool();
     if (poolRecord == host::none) return host::none;
     const std::int32_t slotCount = host_.Read(poolRecord, pool::slotCount);
@@ -77,6 +84,7 @@ HostAddress TaxiManager::FindNearestCab(host::Vec3 position) {
         if (host_.Read(driver, ped::pedState) != pedstate::riding) continue;
         best = d;
         found = v;
+        foundSlot = slot;
     }
     return found;
 }

@@ -42,6 +42,7 @@ void TaxiManager::RideActions() {
 void TaxiManager::StartSkip() {
     const std::uint32_t now = host_.HostClock();
     state_.lastInputTime = now;
+    state_.inputStamped = true;
     host::ScriptCommand(host_, host::opcode::setPlayerControl,
                         {ScriptArg::Int(0), ScriptArg::Int(0)});
     host_.HostSetFadeColour(0, 0, 0);

@@ -53,8 +53,8 @@ inline constexpr std::int32_t leavingB = 54;
 
 class TaxiManager {
   public:
-    // Subscribes the four handlers, in the order ped-cache, reset, draw, process. The keys
-    // are read from the map given, which is copied.
+    // Subscribes the handlers, in the order ped-cache, reset, draw, process, pad-capture. The
+    // keys are read from the map given, which is copied.
     TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
                 const KeyMap& keys = DefaultKeyMap());
     TaxiManager(const TaxiManager&) = delete;
@@ -65,6 +65,9 @@ class TaxiManager {
     void ResetState();
     void DrawTexts();
     void ProcessFrame();
+    // Just after the host's controller capture: keeps the controller's buttons of this frame,
+    // which the host clears before the process event.
+    void CapturePad();
 
     // --- Input.
     bool KeyDown(int virtualKey);
@@ -79,11 +82,22 @@ class TaxiManager {
     bool PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame);
     bool PadHeld(std::uint32_t thisFrame);
     bool InputDue(std::int32_t thresholdMs);
-    void StampInput() { state_.lastInputTime = host_.HostClock(); }
+    void StampInput() {
+        state_.lastInputTime = host_.HostClock();
+        state_.inputStamped = true;
+    }
 
     // --- Hailing.
     void HailTaxi();
-    host::HostAddress FindNearestCab(host::Vec3 position);
+    host::HostAddress FindNearestCab(host::Vec3 position) {
+        std::uint32_t slot = 0;
+        return FindNearestCab(position, slot);
+    }
+    // Also gives the slot of the cab found.
+    host::HostAddress FindNearestCab(host::Vec3 position, std::uint32_t& slot);
+    // Whether the pool, read afresh, still has the held cab in its slot: the same address
+    // there and the flag byte the slot had at the hail.
+    bool CabStillThere();
     bool IsCabWithCabDriver(host::HostAddress vehicle);
     void HoldCab(host::HostAddress vehicle);
 
@@ -109,6 +123,14 @@ class TaxiManager {
     void PrintText(const char* text, float x, float y);
 
   private:
+    // The held cab is gone: forgotten with nothing written to it and no host call naming it.
+    void ForgetCab();
+    // The ride-mode signal: 0 remembers the cap in force first; RestoreWantedCap sends the
+    // cap remembered (6 when none), and ReleaseWantedCap sends it only after a 0.
+    void LowerWantedCap();
+    void RestoreWantedCap();
+    void ReleaseWantedCap();
+    std::uint16_t CapturedWord(std::uint32_t thisFrame) const;
     bool RidingEntryTest();
     void MenuActions();
     void StepCursor(std::int8_t (*step)(host::Host&, std::int8_t));

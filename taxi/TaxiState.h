@@ -2,9 +2,11 @@
 // Every field of the service, with its value at load. One record of static storage
 // duration in the plug-in; the tests make their own.
 
+#include <array>
 #include <cstdint>
 
 #include "host/HostTypes.h"
+#include "host/Records.h"
 #include "taxi/Texts.h"
 
 namespace taxi {
@@ -21,6 +23,9 @@ struct TaxiState {
     host::Vec3 tripStart{};
     host::Vec3 tripTarget{};
     std::uint32_t lastInputTime = 0;
+    // No action has stamped since load or the last reset: until one does, the gate reads the
+    // clock as unsigned, so a saved clock past 2^31 ms does not shut it.
+    bool inputStamped = false;
     std::uint32_t skipStartTime = 0;
     bool fadeInPending = false;
     std::int8_t selectedIndex = 0;
@@ -29,6 +34,19 @@ struct TaxiState {
     // The destination menu is open exactly while this label is visible.
     TimedText destinationLabel = TimedTextWithLayout(TextLayout::LeftMargin);
     TimedText fareNotice = TimedTextWithLayout(TextLayout::Centre);
+
+    // The held cab's pool slot and that slot's flag byte at the hail: the pool gives a slot
+    // to a new vehicle with the next generation, so a changed byte means another vehicle.
+    std::uint32_t taxiSlot = 0;
+    std::uint8_t taxiSlotFlags = 0;
+    // The wanted cap in force before the first ride-mode signal 0 of a hold, to be put back;
+    // wantedCapLowered while a 0 sent has not been answered yet.
+    bool wantedCapLowered = false;
+    std::int32_t wantedCapBefore = 6;
+    // The controller's temporary state as the host's capture left it this frame; the host
+    // clears it before the process event. Not fresh: no capture since the last process event.
+    std::array<std::uint8_t, host::pad::stateSize> padCapture{};
+    bool padCaptureFresh = false;
 };
 
 }  // namespace taxi

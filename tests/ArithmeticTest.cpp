@@ -25,8 +25,11 @@ TEST(LegFare, OneUnitPerTenWholeWorldUnits) {
         {-0.5f, 0},
         {-1234.0f, 0},
         {std::numeric_limits<float>::quiet_NaN(), 0},
-        {std::numeric_limits<float>::infinity(), std::numeric_limits<std::int32_t>::max()},
-        {3.0e38f, std::numeric_limits<std::int32_t>::max()},
+        // A fare beyond the int32 range is no fare: the leg cannot have been driven.
+        {21474834432.0f, 2147483520},  // the largest fare below 2^31
+        {21474836480.0f, 0},           // a fare of 2^31
+        {std::numeric_limits<float>::infinity(), 0},
+        {3.0e38f, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LegFare(c.distance), c.fare) << "distance " << c.distance;
@@ -46,13 +49,16 @@ TEST(MoreThanElapsed, ComparesTheSignedDifferenceAcrossTheWrap) {
     EXPECT_FALSE(MoreThanElapsed(0, 100, 250));           // the clock went back
 }
 
-TEST(Money, FaresSaturateAndMoneyWrapsAsTheHostsInt32) {
+TEST(Money, FaresAndMoneyStopAtTheInt32RangeInsteadOfWrapping) {
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
     EXPECT_EQ(AddFares(7, 2), 9);
     EXPECT_EQ(AddFares(std::numeric_limits<std::int32_t>::max(), 1),
               std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(SubtractMoney(3, 12), -9);
-    EXPECT_EQ(SubtractMoney(std::numeric_limits<std::int32_t>::min(), 1),
-              std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(SubtractMoney(-2147483603, 45), lowest);  // exactly reaches the bottom
+    EXPECT_EQ(SubtractMoney(-2147483638, 45), lowest);  // would have wrapped to +2147483613
+    EXPECT_EQ(SubtractMoney(lowest, 1), lowest);
+    EXPECT_EQ(SubtractMoney(lowest, std::numeric_limits<std::int32_t>::max()), lowest);
 }
 
 }  // namespace

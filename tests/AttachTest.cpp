@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -226,6 +227,7 @@ TEST(Attach, Builds110And120PatchTheirOwnSitesAndNoOther) {
 TEST(Attach, AnUnknownBuildPatchesNothingButListsHandlers) {
     Rig rig(HostVersion::Unknown);
     rig.SubscribeService();
+    rig.attachment.Subscribe(HostEvent::PadCapture, rig.Logging("CapturePad"));
 
     EXPECT_EQ(rig.attachment.Status(), AttachStatus::UnknownBuild);
     EXPECT_THAT(rig.code.Writes(), IsEmpty());
@@ -256,8 +258,7 @@ TEST(Attach, ASiteWithoutACallStopsEveryPatch) {
 
             EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotACall);
             EXPECT_EQ(rig.attachment.FailedSite(), site);
-            EXPECT_THAT(rig.attachment.FailedSiteBytes(),
-                        ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00))
+            EXPECT_THAT(rig.attachment.FailedSiteBytes(), ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00))
                 << "what the load report names";
             EXPECT_THAT(rig.code.Writes(), IsEmpty());
             EXPECT_THAT(rig.code.Peek(site, 5), ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00));
@@ -545,6 +546,142 @@ TEST(CallSites, EachSitesEightBytesLieInOneCacheLine) {
             EXPECT_LE(address % 64 + 8, 64u) << Hex(address);
         }
     }
+}
+
+// --- The pad site: the capture call found in the pad update.
+
+constexpr HostAddress padUpdate100 = 0x492720;
+constexpr HostAddress capture100 = 0x583190;
+
+// A pad update that calls the capture with an E8 at each offset given, and something else
+// (a call of another function) at offset 0.
+void LayOutPadUpdate(FakeCodeMemory& code, const std::vector<std::uint32_t>& captureCalls,
+                     HostAddress update = padUpdate100, HostAddress capture = capture100) {
+    std::vector<std::uint8_t> bytes(host::padUpdateScanLength + 8, 0x90);
+    const CallBytes other = host::EncodeCall(update, 0x492000);
+    std::copy(other.begin(), other.end(), bytes.begin());
+    for (const std::uint32_t at : captureCalls) {
+        const CallBytes call = host::EncodeCall(update + at, capture);
+        std::copy(call.begin(), call.end(), bytes.begin() + at);
+    }
+    code.Poke(update, bytes);
+}
+
+TEST(PadSite, TheOneCaptureCallInThePadUpdateIsTheSeventhSiteAndRunsThePadHandler) {
+    for (const HostVersion version : host::recognisedBuilds) {
+        const std::size_t column = *host::BuildColumn(version);
+        const HostAddress update = host::EntryOf(host::Binding::HostPadUpdate).address[column];
+        const HostAddress capture = host::EntryOf(host::Binding::HostCapturePad).address[column];
+        Rig rig(version);
+        LayOutPadUpdate(rig.code, {0x31}, update, capture);
+        const std::vector<std::uint8_t> original = rig.code.Peek(update + 0x31, 5);
+        rig.SubscribeService();
+        rig.attachment.Subscribe(HostEvent::PadCapture, rig.Logging("CapturePad"));
+
+        EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached);
+        EXPECT_EQ(rig.attachment.PadSiteStatus(), host::PadStatus::Attached);
+        EXPECT_EQ(rig.attachment.SiteAddress(host::padSiteIndex), update + 0x31);
+        ASSERT_EQ(rig.code.Writes().size(), host::siteCount);
+        EXPECT_EQ(rig.code.Writes().back(),
+                  (Access{update + 0x31,
+                          Bytes(host::EncodeCall(update + 0x31, Thunk(host::padSiteIndex)))}));
+        EXPECT_EQ(rig.attachment.SavedTarget(host::padSiteIndex), capture);
+        rig.RunSite(host::padSiteIndex);
+        EXPECT_THAT(rig.log, ElementsAre("host " + Hex(capture), "CapturePad"));
+
+        rig.attachment.Detach();
+        EXPECT_EQ(rig.code.Peek(update + 0x31, 5), original);
+        EXPECT_EQ(rig.attachment.State(host::padSiteIndex), SiteState::Restored);
+    }
+}
+
+TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> calls;
+        void (*spoil)(Rig&);
+        host::PadStatus status;
+        std::size_t found;
+    };
+    const Case cases[] = {
+        {"no call of the capture", {}, [](Rig&) {}, host::PadStatus::NoCaptureCall, 0},
+        {"two calls of the capture", {0x10, 0x40}, [](Rig&) {}, host::PadStatus::SeveralCalls, 2},
+        {"a call ending past the first 0x80 bytes",
+         {0x7C},
+         [](Rig&) {},
+         host::PadStatus::NoCaptureCall,
+         0},
+        {"the last call within them", {0x7B}, [](Rig&) {}, host::PadStatus::Attached, 1},
+        {"the pad update unreadable",
+         {0x10},
+         [](Rig& r) { r.code.FailReadsAt(padUpdate100); },
+         host::PadStatus::Unreadable,
+         0},
+        {"the call not writable",
+         {0x10},
+         [](Rig& r) { r.code.FailWritesAt(padUpdate100 + 0x10); },
+         host::PadStatus::SiteNotWritable,
+         1},
+        {"no stub for it",
+         {0x10},
+         [](Rig& r) { r.stubs.refused.insert(host::padSiteIndex); },
+         host::PadStatus::NoStub,
+         1},
+        {"changed under us",
+         {0x10},
+         [](Rig& r) {
+             r.code.BeforeReplace([&r](HostAddress at) {
+                 if (at == padUpdate100 + 0x10) r.code.Poke32(at + 1, 0x1234);
+             });
+         },
+         host::PadStatus::SiteChanged,
+         1},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        LayOutPadUpdate(rig.code, c.calls);
+        c.spoil(rig);
+        const std::vector<std::uint8_t> before =
+            rig.code.Peek(padUpdate100, host::padUpdateScanLength);
+        rig.SubscribeService();
+        rig.attachment.Subscribe(HostEvent::PadCapture, rig.Logging("CapturePad"));
+
+        EXPECT_EQ(rig.attachment.PadSiteStatus(), c.status) << c.what;
+        EXPECT_EQ(rig.attachment.PadCaptureCalls(), c.found) << c.what;
+        EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached) << c.what;
+        for (std::size_t i = 0; i < host::callSiteCount; ++i) {
+            EXPECT_EQ(rig.attachment.State(i), SiteState::Patched) << c.what;
+        }
+        if (c.status == host::PadStatus::Attached) continue;
+        EXPECT_EQ(rig.code.Writes().size(), host::callSiteCount) << c.what;
+        if (c.status != host::PadStatus::SiteChanged) {
+            EXPECT_EQ(rig.code.Peek(padUpdate100, host::padUpdateScanLength), before) << c.what;
+        }
+        // A stub taken for a site that failed goes back at once.
+        const std::string take = "take " + std::to_string(host::padSiteIndex);
+        const bool taken = std::any_of(rig.stubs.log.begin(), rig.stubs.log.end(),
+                                       [&](const std::string& l) { return l.starts_with(take); });
+        const bool given = std::find(rig.stubs.log.begin(), rig.stubs.log.end(),
+                                     "give " + std::to_string(host::padSiteIndex) + " free") !=
+                           rig.stubs.log.end();
+        EXPECT_EQ(given, taken && c.status != host::PadStatus::NoStub) << c.what;
+    }
+}
+
+TEST(PadSite, NothingOfThePadUpdateIsReadWhereTheServiceDoesNotRun) {
+    Rig unknown(HostVersion::Unknown);
+    unknown.attachment.Subscribe(HostEvent::PadCapture, unknown.Logging("CapturePad"));
+    EXPECT_THAT(unknown.code.Reads(), IsEmpty());
+    EXPECT_EQ(unknown.attachment.PadSiteStatus(), host::PadStatus::NotYetAttached);
+
+    Rig refused;
+    LayOutPadUpdate(refused.code, {0x10});
+    refused.code.Poke(0x48E49B, std::vector<std::uint8_t>{0x90, 0x90, 0x90, 0x90, 0x90});
+    refused.SubscribeService();
+    refused.attachment.Subscribe(HostEvent::PadCapture, refused.Logging("CapturePad"));
+    EXPECT_EQ(refused.attachment.Status(), AttachStatus::SiteNotACall);
+    EXPECT_EQ(refused.attachment.PadSiteStatus(), host::PadStatus::NotYetAttached);
+    EXPECT_THAT(refused.code.Writes(), IsEmpty());
 }
 
 }  // namespace

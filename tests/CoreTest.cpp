@@ -11,12 +11,13 @@ using ::testing::IsEmpty;
 
 class CoreTest : public sim::TaxiTest {};
 
-TEST_F(CoreTest, ConstructionSubscribesTheFourHandlersInOrder) {
-    ASSERT_EQ(events.subscriptions.size(), 4u);
+TEST_F(CoreTest, ConstructionSubscribesTheHandlersInOrderThePadCaptureLast) {
+    ASSERT_EQ(events.subscriptions.size(), 5u);
     EXPECT_EQ(events.subscriptions[0].first, HostEvent::PedCache);
     EXPECT_EQ(events.subscriptions[1].first, HostEvent::Reset);
     EXPECT_EQ(events.subscriptions[2].first, HostEvent::Draw);
     EXPECT_EQ(events.subscriptions[3].first, HostEvent::Process);
+    EXPECT_EQ(events.subscriptions[4].first, HostEvent::PadCapture);
     for (const auto& [event, handler] : events.subscriptions) EXPECT_FALSE(handler.IsPlain());
     EXPECT_THAT(host.calls, IsEmpty());
 }
@@ -51,10 +52,11 @@ TEST_F(CoreTest, ResetClearsTheRideButKeepsCursorPlayerAndHostRecords) {
     const host::HostAddress cab = host.AddCab(0, "cab", {1, 1, 0});
     state = TaxiState{};
     state.playerPed = player;
-    state.taxi = cab;
+    Held(cab);
     state.tripActive = state.skipActive = state.taxiOnMission = state.fadeInPending = true;
     state.accumulatedFare = 7;
     state.hailTime = state.lastInputTime = state.skipStartTime = 1234;
+    state.inputStamped = true;
     state.tripDestinationIndex = 5;
     state.selectedIndex = 12;
     state.tripStart = state.tripTarget = {1, 2, 3};
@@ -141,7 +143,7 @@ TEST_F(CoreTest, AFrameWithoutAPlayerPedStillExpiresTheTexts) {
 TEST_F(CoreTest, PedStatesOutsideTheRideOnlyExpireTexts) {
     host.AddPlayer(0);
     host.MakePool(1);
-    state.taxi = host.AddCab(0, "cab", {1, 0, 0});
+    Held(host.AddCab(0, "cab", {1, 0, 0}));
     for (int key : {key::hail, key::menuW, key::skip, key::hold, key::ride1}) {
         host.SetKey(key, true);
     }
@@ -172,6 +174,7 @@ TEST_F(CoreTest, TheGateOpensOnlyPastItsThresholdMeasuredFromTheStamp) {
     };
     for (const Case& c : cases) {
         state.lastInputTime = c.stamp;
+        state.inputStamped = true;
         host.clock = c.now;
         EXPECT_EQ(taxi.InputDue(c.threshold), c.due) << c.stamp << " -> " << c.now;
     }
@@ -184,12 +187,16 @@ TEST_F(CoreTest, KeysCountWhileDownPadButtonsOnTheirFirstFrame) {
     host.SetKey(key::hail, false);
     EXPECT_FALSE(taxi.KeyDown(key::hail));
 
+    // The words of this frame as the capture left them, before the host cleared them.
     host.SetPad(host::pad::confirm, 255, 0);
+    PadUpdate();
     EXPECT_TRUE(taxi.PadPressed(host::pad::confirm, host::pad::Previous(host::pad::confirm)));
     host.SetPad(host::pad::confirm, 255, 255);
+    PadUpdate();
     EXPECT_FALSE(taxi.PadPressed(host::pad::confirm, host::pad::Previous(host::pad::confirm)));
     EXPECT_TRUE(taxi.PadHeld(host::pad::confirm));
     host.SetPad(host::pad::confirm, 0, 255);
+    PadUpdate();
     EXPECT_FALSE(taxi.PadHeld(host::pad::confirm));
 }
 

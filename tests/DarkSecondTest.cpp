@@ -47,7 +47,7 @@ class DarkSecondTest : public sim::TaxiTest {
         host.MakePool(1);
         cab = host.AddCab(0, "cab", {0, 0, 0});
         state.playerPed = host.playerPed;
-        state.taxi = cab;
+        Held(cab);
         // The host's drive command sets the cab's drive going, 0x15A nonzero, before it
         // returns; the host clears it again when the drive is over.
         host.onCommand = [this](const std::uint8_t* bytes, std::size_t size) {

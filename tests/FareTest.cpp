@@ -31,7 +31,7 @@ class FareTest : public sim::TaxiTest {
         cab = host.AddCab(0, "cab", {0, 0, 0});
         host.Poke(cab, vehicle::driveStatus, std::uint8_t{2});
         state.playerPed = host.playerPed;
-        state.taxi = cab;
+        Held(cab);
     }
     void StartTripAtOrigin() {
         state.tripActive = true;
@@ -207,7 +207,7 @@ TEST_F(FareTest, OnFootWithAnIdleCabItIsLetGoMoreThanEightSecondsAfterTheHail) {
     std::uint32_t hail = 100000;
     for (const Case& c : cases) {
         host.SetPosition(cab, {50, 0, 0});  // out of the hail's reach
-        state.taxi = cab;
+        Held(cab);
         state.taxiOnMission = c.onMission;
         state.hailTime = hail += 100000;
         host.TakeCalls();
@@ -289,7 +289,7 @@ TEST_F(FareTest, NoArrivalIsCheckedWhileTheCabFailsTheRidingTest) {
 TEST_F(FareTest, OutOfTheCabTheRideEnds) {
     for (const std::int32_t leaving : {pedstate::leavingA, pedstate::leavingB}) {
         SetPlayerState(pedstate::riding);
-        state.taxi = cab;
+        Held(cab);
         StartTripAtOrigin();
         state.destinationLabel.visible = true;
         host.SetMoney(1000);
@@ -369,7 +369,7 @@ TEST_F(FareTest, TheSignalStepSignalsWhileBothAreCabsWithCabDrivers) {
         fresh.Poke(fresh.playerPed, ped::currentVehicle, other);
         TaxiState s;
         s.playerPed = fresh.playerPed;
-        s.taxi = held;
+        sim::HoldInState(fresh, s, held);
         s.tripActive = true;
         sim::RecordingSeam seam;
         TaxiManager manager(fresh, s, seam);

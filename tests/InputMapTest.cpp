@@ -128,7 +128,7 @@ class InputMapTest : public sim::TaxiTest, public ::testing::WithParamInterface<
         Reset();
         state.playerPed = host.playerPed;
         if (a.riding) {
-            state.taxi = cab;
+            Held(cab);
             host.Poke(cab, host::Field<std::uint8_t>{0x15A}, std::uint8_t{11});
         }
         state.selectedIndex = 5;
@@ -196,6 +196,7 @@ class InputMapTest : public sim::TaxiTest, public ::testing::WithParamInterface<
 TEST_P(InputMapTest, TheTriggerActsOnlyOnceMoreThanItsThresholdHasPassed) {
     const Action& a = *GetParam().action;
     state.lastInputTime = 10000;
+    state.inputStamped = true;
     host.TakeCalls();
     Press();
 

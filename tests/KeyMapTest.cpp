@@ -119,7 +119,7 @@ class RemappedKeysTest : public sim::SimTest {
         host.Poke(host.playerPed, host::ped::pedState,
                   action == Action::Hail ? pedstate::onFoot : pedstate::riding);
         host.Poke(cab, host::vehicle::rideSetting, std::int32_t{0});
-        if (action != Action::Hail) state.taxi = cab;
+        if (action != Action::Hail) sim::HoldInState(host, state, cab);
         state.tripTarget = {500, 0, 0};
         if (action == Action::CursorLeft || action == Action::CursorRight ||
             action == Action::Confirm) {
@@ -172,7 +172,7 @@ TEST_F(RemappedKeysTest, AnActionWithoutKeysStillAnswersItsPadButton) {
     TaxiState noKeyState;
     sim::RecordingSeam noKeyEvents;
     TaxiManager noKeyTaxi(host, noKeyState, noKeyEvents, map);
-    noKeyState.taxi = cab;
+    sim::HoldInState(host, noKeyState, cab);
     host.Poke(host.playerPed, host::ped::pedState, pedstate::riding);
 
     host.SetKey(0x76, true);
@@ -186,7 +186,9 @@ TEST_F(RemappedKeysTest, AnActionWithoutKeysStillAnswersItsPadButton) {
 
     host.SetPad(host::pad::hold, 255, 0);
     host.clock = 6000;
-    noKeyEvents.Raise(host::HostEvent::PedCache);
+    host.CaptureController();
+    noKeyEvents.Raise(host::HostEvent::PadCapture);
+    host.ClearTemporaryStates();
     noKeyEvents.Raise(host::HostEvent::Process);
     EXPECT_EQ(noKeyState.lastInputTime, 6000u) << "the pad button holds the cab";
     EXPECT_EQ(host.Peek(cab, host::vehicle::holdMode), 5);

@@ -51,12 +51,12 @@ TEST(LoadReport, TheFirstLinesNameTheVersionTheTimeThisCopyAndTheProgram) {
     EXPECT_EQ(host::PluginVersion(), version);
     const std::vector<std::string> lines =
         host::LoadReportLines(Facts(LoadOutcome::Attached), {"settings: one", "keys: two"});
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0], "Taxi Service " + version + ", started 2026-12-18 18:40:12");
     EXPECT_EQ(lines[1], "plug-in: C:\\Games\\City\\TaxiService.asi");
     EXPECT_EQ(lines[2], "program: C:\\Games\\City\\game.exe");
-    EXPECT_EQ(lines[5], "settings: one");
-    EXPECT_EQ(lines[6], "keys: two");
+    EXPECT_EQ(lines[6], "settings: one");
+    EXPECT_EQ(lines[7], "keys: two");
 }
 
 TEST(LoadReport, EachOutcomeSaysWhatWasFoundAndWhatWasAttached) {
@@ -114,9 +114,52 @@ TEST(LoadReport, EachOutcomeSaysWhatWasFoundAndWhatWasAttached) {
     };
     for (const Case& c : cases) {
         const std::vector<std::string> lines = host::LoadReportLines(c.facts, {});
-        ASSERT_EQ(lines.size(), 5u) << host::ToString(c.facts.outcome);
+        // A service that runs says, on a line of its own, whether the controller reaches it.
+        const bool runs = c.facts.outcome == LoadOutcome::Attached;
+        ASSERT_EQ(lines.size(), runs ? 6u : 5u) << host::ToString(c.facts.outcome);
         EXPECT_EQ(lines[3], c.found) << host::ToString(c.facts.outcome);
         EXPECT_EQ(lines[4], c.result) << host::ToString(c.facts.outcome);
+    }
+}
+
+TEST(LoadReport, ThePadLineSaysWhetherTheControllerButtonsReachTheService) {
+    struct Case {
+        host::PadStatus pad;
+        std::size_t calls;
+        const char* line;
+    };
+    const Case cases[] = {
+        {host::PadStatus::Attached, 1, "pad: controller buttons on (capture call at 0x0049273B)"},
+        {host::PadStatus::NoCaptureCall, 0,
+         "pad: controller buttons off: no call of the capture in the pad update at 0x00492720"},
+        {host::PadStatus::SeveralCalls, 2,
+         "pad: controller buttons off: 2 calls of the capture in the pad update at 0x00492720"},
+        {host::PadStatus::Unreadable, 0,
+         "pad: controller buttons off: the pad update at 0x00492720 cannot be read"},
+        {host::PadStatus::SiteNotWritable, 1,
+         "pad: controller buttons off: the capture call at 0x0049273B cannot be written"},
+        {host::PadStatus::SiteChanged, 1,
+         "pad: controller buttons off: the capture call at 0x0049273B changed while it was "
+         "patched"},
+        {host::PadStatus::NoStub, 1,
+         "pad: controller buttons off: no stub of ours could be made for the capture call at "
+         "0x0049273B"},
+    };
+    for (const Case& c : cases) {
+        LoadFacts facts = Facts(LoadOutcome::Attached);
+        facts.pad = c.pad;
+        facts.padCaptureCalls = c.calls;
+        facts.padUpdate = 0x492720;
+        facts.padSite = c.pad == host::PadStatus::NoCaptureCall ||
+                                c.pad == host::PadStatus::SeveralCalls ||
+                                c.pad == host::PadStatus::Unreadable
+                            ? host::none
+                            : 0x49273B;
+        const std::vector<std::string> lines = host::LoadReportLines(facts, {"settings: one"});
+        ASSERT_EQ(lines.size(), 7u) << host::ToString(c.pad);
+        EXPECT_EQ(lines[4], "attached: 6 call sites of 4 events; the service runs");
+        EXPECT_EQ(lines[5], c.line);
+        EXPECT_EQ(lines[6], "settings: one") << "the settings follow the pad line";
     }
 }
 

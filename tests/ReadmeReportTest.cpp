@@ -50,6 +50,14 @@ TEST(ReadmeReport, TheLinesTheReadmesExplainAreTheOnesThePluginWrites) {
                                      [](LoadFacts& f) { f.otherCopyPath = "<path>"; });
     const auto notTheGame = Written(LoadOutcome::NotTheGame, HostVersion::Unknown);
     const auto badHeader = Written(LoadOutcome::UnreadableHeader, HostVersion::Unknown);
+    const auto padOn = Written(LoadOutcome::Attached, HostVersion::Build100, [](LoadFacts& f) {
+        f.pad = host::PadStatus::Attached;
+        f.padSite = 0x49273B;
+    });
+    const auto padOff = Written(LoadOutcome::Attached, HostVersion::Build100, [](LoadFacts& f) {
+        f.pad = host::PadStatus::NoCaptureCall;
+        f.padUpdate = 0x492720;
+    });
     const std::string noSettings =
         taxi::SettingsReport("TaxiService.ini", taxi::SettingsFile::Missing, taxi::Settings{})[0];
     const auto problems =
@@ -62,6 +70,8 @@ TEST(ReadmeReport, TheLinesTheReadmesExplainAreTheOnesThePluginWrites) {
     const std::string quoted[] = {
         attached[0],
         attached[1],
+        padOn[2],
+        padOff[2],
         notACall[1],
         anotherCopy[0],
         notTheGame[0].substr(0, notTheGame[0].find("module base ") + 12),

@@ -30,8 +30,9 @@ const Ranges vehicleFields = {
     {0x1B4, 4}, {0x1B8, 4}, {0x1BC, 4}, {0x1C0, 4}, {0x1C4, 4}, {0x1F7, 1}, {0x224, 4}};
 const Ranges accountFields = {{0xAC, 4}};
 const Ranges poolFields = {{0, 4}, {4, 4}, {8, 4}};
-const Ranges padFields = {{0x86, 2}, {0x32, 2}, {0x8E, 2}, {0x3A, 2}, {0x90, 2}, {0x3C, 2},
-                          {0x92, 2}, {0x94, 2}, {0x9A, 2}, {0x46, 2}, {0xA0, 2}, {0x4C, 2}};
+// The controller's temporary state, which the capture copies whole, and the previous frame's
+// words of the buttons the service reads.
+const Ranges padFields = {{0x7E, 0x2A}, {0x32, 2}, {0x3A, 2}, {0x3C, 2}, {0x46, 2}, {0x4C, 2}};
 constexpr std::uint32_t slotStride = 0x5A8;
 // The fields the service writes in the cab; filled with a marker before each step so that
 // every byte it writes shows, even one that writes the value already there.
@@ -79,7 +80,7 @@ class RecordLayoutTest : public sim::TaxiTest {
         host.Name(cab, "cab");
         flags = host.Map("pool flags", 3);
         pool = host.MapFields("vehicle pool", 12, poolFields);
-        host.pad = host.MapFields("pad 0", 0xA2, padFields);
+        host.pad = host.MapFields("pad 0", 0xFC, padFields);
 
         host.playerPed = player;
         host.SetAccount(player, account);
@@ -119,7 +120,7 @@ class RecordLayoutTest : public sim::TaxiTest {
     T Peek(HostAddress record, std::uint32_t offset) {
         return host.Peek(record, host::Field<T>{offset});
     }
-    void Pad(std::uint32_t offset, std::uint16_t value) { Poke(host.pad, offset, value); }
+    void Pad(std::uint32_t offset, std::uint16_t value) { host.SetPadWord(offset, value); }
 
     using Snapshot = std::map<std::uint32_t, std::vector<std::uint8_t>>;
     Snapshot Take(HostAddress record, const Ranges& ranges) {

@@ -21,7 +21,7 @@ class RidingTest : public sim::TaxiTest {
         cab = host.AddCab(0, "cab", {1000, -300, 10});
         host.Poke(cab, vehicle::driveStatus, std::uint8_t{11});  // held by the hail
         state.playerPed = host.playerPed;
-        state.taxi = cab;
+        Held(cab);
         host.stauntonOpen = 1;
         host.shoresideOpen = 1;
     }
@@ -37,7 +37,7 @@ class RidingTest : public sim::TaxiTest {
 
 TEST_F(RidingTest, TheMenuKeyOpensOnTheTripDestinationAndClosesAgain) {
     Reset();
-    state.taxi = cab;
+    Held(cab);
     Select(12);
     FrameWithKey(1000, key::menuW);
     EXPECT_TRUE(state.destinationLabel.visible);
@@ -319,7 +319,7 @@ TEST_F(RidingTest, WithoutACabAndACabDriverAtTheWheelNoMenuKeyActs) {
     };
     for (const Case& c : cases) {
         const HostAddress spoiled = host.AddCab(1, "spoiled", {1000, -300, 10});
-        state.taxi = spoiled;
+        Held(spoiled);
         state.destinationLabel.visible = true;
         state.destinationLabel.startTime = 0;
         state.destinationLabel.durationMs = 10000;

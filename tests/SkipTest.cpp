@@ -47,7 +47,7 @@ class SkipTest : public sim::TaxiTest {
         cab = host.AddCab(0, "cab", {0, 0, 0});
         host.Poke(cab, vehicle::driveStatus, std::uint8_t{2});
         state.playerPed = host.playerPed;
-        state.taxi = cab;
+        Held(cab);
         state.tripActive = true;
         state.taxiOnMission = true;
         state.tripDestinationIndex = kenjisCasino;
@@ -146,6 +146,7 @@ TEST_F(SkipTest, TheSkipTriggersOnTheKeyOrOnThePadButtonsFirstFrame) {
 
 TEST_F(SkipTest, TheSkipWaitsMoreThanHalfASecondAfterTheLastStamp) {
     state.lastInputTime = 10000;
+    state.inputStamped = true;
     host.SetKey(key::skip, true);
     Frame(10500);
     EXPECT_FALSE(Skipping());
@@ -249,6 +250,7 @@ TEST_F(SkipTest, RideKeysWriteEveryFrameOnceTheGateIsOpenAndNeverStamp) {
         host.ReleaseAllKeys();
         for (int k : c.keys) host.SetKey(k, true);
         state.lastInputTime = 10000;
+        state.inputStamped = true;
         host.Poke(cab, vehicle::rideSetting, std::int32_t{-7});
         Frame(10500);
         EXPECT_EQ(host.Peek(cab, vehicle::rideSetting), -7) << c.what;
@@ -280,6 +282,7 @@ TEST_F(SkipTest, TheHoldKeyStopsTheCabWhereItIs) {
         host.SetPad(host::pad::hold, c.padNow, c.padBefore);
         host.Poke(cab, vehicle::holdMode, std::uint8_t{0});
         state.lastInputTime = 10000;
+        state.inputStamped = true;
         Frame(10250);
         EXPECT_EQ(host.Peek(cab, vehicle::holdMode), 0) << c.what << ": the gate is shut";
         EXPECT_EQ(state.lastInputTime, 10000u) << c.what;
@@ -297,7 +300,7 @@ TEST_F(SkipTest, TheHoldKeyStopsTheCabWhereItIs) {
 
 TEST_F(SkipTest, WithNoTripTheSkipStillCarriesTheCabToTheFirstEntryFree) {
     Reset();
-    state.taxi = cab;
+    Held(cab);
     host.SetPosition(cab, {100, 0, 0});  // more than 20 from the target left at the origin
     host.Poke(cab, vehicle::driveStatus, std::uint8_t{0});
     SkipAt(1000);
@@ -322,7 +325,7 @@ TEST_F(SkipTest, AResetWhileFadingOutEndsTheSkipWithoutItsFadeIn) {
     EXPECT_FALSE(Skipping());
     EXPECT_EQ(state.skipStartTime, 0u);
     // Even with a cab held again, neither timed step runs later.
-    state.taxi = cab;
+    Held(cab);
     for (std::uint32_t clock : {11501u, 12501u, 20000u}) Frame(clock);
     EXPECT_THAT(host.calls, IsEmpty());
 }
@@ -384,7 +387,7 @@ TEST_F(SkipTest, LeavingTheCabDuringASkipFadesBackInBeforeTheRideEnds) {
         {"moved, not yet faded in", 12000, casinoFareFromOrigin},
     };
     for (const Case& c : cases) {
-        state.taxi = cab;
+        Held(cab);
         state.tripActive = state.taxiOnMission = true;
         state.skipActive = state.fadeInPending = false;
         state.lastInputTime = 0;

@@ -18,10 +18,12 @@ namespace {
 constexpr std::uint32_t pageSize = 0x1000;
 constexpr std::uint32_t regionSize = 2 * pageSize;
 constexpr std::size_t slotsPerSite = 4;
-constexpr std::size_t slotCount = callSiteCount * slotsPerSite;
+constexpr std::size_t slotCount = siteCount * slotsPerSite;
 constexpr std::uint32_t slotCodeSize = 64;
 constexpr char signature[16] = "TaxiSiteStubs\x01";
-constexpr std::uint32_t layoutVersion = 1;
+// 2: a seventh site, the pad capture, whose stub passes its caller's argument on; and a
+// region whose counter a thread that never came back holds up is marked as given up.
+constexpr std::uint32_t layoutVersion = 2;
 
 enum SlotState : std::uint32_t { freeSlot = 0, takenSlot = 1, keptSlot = 2 };
 
@@ -39,7 +41,9 @@ struct StubRegion {
     std::uint32_t layout;
     volatile LONG owner;     // nonzero while a loaded copy serves from this region
     volatile LONG inFlight;  // threads in a stub between raising and lowering it
-    std::uint32_t reserved;
+    // Nonzero once an unload gave up waiting for inFlight: a thread that died inside a handler
+    // keeps it raised for ever, so no later load takes this region (and its wait) up again.
+    volatile LONG givenUp;
     StubSlot slots[slotCount];
 };
 static_assert(sizeof(StubRegion) <= pageSize);
@@ -79,18 +83,26 @@ SlotCode EncodeSlot(const StubRegion* region, std::size_t slot) {
     };
     const StubSlot& data = region->slots[slot];
     const HostAddress inFlight = FieldOf(&region->inFlight);
-    byte(0xFF), byte(0x15), word(FieldOf(&data.target));  // call dword ptr [target]
-    byte(0x50);                                                   // push eax
-    byte(0xF0), byte(0xFF), byte(0x05), word(inFlight);           // lock inc dword ptr [inFlight]
-    byte(0x8B), byte(0x0D), word(FieldOf(&data.entry));   // mov ecx, dword ptr [entry]
-    byte(0x85), byte(0xC9);                                       // test ecx, ecx
-    byte(0x74), byte(0x07);                                       // jz past the call
-    byte(0x6A), byte(static_cast<std::uint8_t>(data.site));       // push site
-    byte(0xFF), byte(0xD1);                                       // call ecx
-    byte(0x83), byte(0xC4), byte(0x04);                           // add esp, 4
-    byte(0xF0), byte(0xFF), byte(0x0D), word(inFlight);           // lock dec dword ptr [inFlight]
-    byte(0x58);                                                   // pop eax
-    byte(0xC3);                                                   // ret
+    if (data.site == padSiteIndex) {
+        // The capture takes the pad number on the stack (cdecl): it gets the caller's
+        // argument, and every register as the caller left it.
+        byte(0xFF), byte(0x74), byte(0x24), byte(0x04);       // push dword ptr [esp+4]
+        byte(0xFF), byte(0x15), word(FieldOf(&data.target));  // call dword ptr [target]
+        byte(0x83), byte(0xC4), byte(0x04);                   // add esp, 4
+    } else {
+        byte(0xFF), byte(0x15), word(FieldOf(&data.target));  // call dword ptr [target]
+    }
+    byte(0x50);                                              // push eax
+    byte(0xF0), byte(0xFF), byte(0x05), word(inFlight);      // lock inc dword ptr [inFlight]
+    byte(0x8B), byte(0x0D), word(FieldOf(&data.entry));      // mov ecx, dword ptr [entry]
+    byte(0x85), byte(0xC9);                                  // test ecx, ecx
+    byte(0x74), byte(0x07);                                  // jz past the call
+    byte(0x6A), byte(static_cast<std::uint8_t>(data.site));  // push site
+    byte(0xFF), byte(0xD1);                                  // call ecx
+    byte(0x83), byte(0xC4), byte(0x04);                      // add esp, 4
+    byte(0xF0), byte(0xFF), byte(0x0D), word(inFlight);      // lock dec dword ptr [inFlight]
+    byte(0x58);                                              // pop eax
+    byte(0xC3);                                              // ret
     return code;
 }
 
@@ -186,16 +198,81 @@ StubRegion* Make() {
     return region;
 }
 
+// Whether the counter came down to 0 before the deadline.
+bool WaitForHandlers(volatile LONG& inFlight) {
+    constexpr ULONGLONG deadlineMs = 1000;
+    constexpr int spinRounds = 64;
+    const ULONGLONG start = GetTickCount64();
+    for (int round = 0;; round += round < spinRounds ? 1 : 0) {
+        if (InterlockedCompareExchange(&inFlight, 0, 0) == 0) return true;
+        if (GetTickCount64() - start >= deadlineMs) return false;
+        Sleep(round < spinRounds ? 0 : 1);
+    }
+}
+
 LONG Token() {
     return static_cast<LONG>(AddressOf(reinterpret_cast<const void*>(&RunSiteHandlers)));
 }
 
+// The region a call target lies in, when that is a stub of a region of ours: both pages as we
+// make them, our signature and a layout with our header, and at the target a slot's code as we
+// write it.
+const StubRegion* RegionOfStub(HostAddress target) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(Pointer(target), &info, sizeof info) != sizeof info ||
+        info.State != MEM_COMMIT) {
+        return nullptr;
+    }
+    const HostAddress base = AddressOf(info.AllocationBase);
+    if (base == 0 || base % pageSize != 0 || target - base < pageSize ||
+        (target - base - pageSize) % slotCodeSize != 0 ||
+        (target - base - pageSize) / slotCodeSize >= slotCount ||
+        !IsRegion(base, base, pageSize, PAGE_READWRITE) ||
+        !IsRegion(base, base + pageSize, pageSize, PAGE_EXECUTE_READ)) {
+        return nullptr;
+    }
+    const auto* region = static_cast<const StubRegion*>(Pointer(base));
+    // The header up to the owner is the same in every layout so far.
+    if (std::memcmp(region->signature, signature, sizeof signature) != 0 || region->layout == 0 ||
+        region->layout > layoutVersion) {
+        return nullptr;
+    }
+    const std::size_t slot = (target - base - pageSize) / slotCodeSize;
+    const SlotCode code = EncodeSlot(region, slot);
+    if (std::memcmp(Pointer(target), code.data(), code.size()) != 0) return nullptr;
+    return region;
+}
+
 }  // namespace
+
+bool ServedByAnotherCopy(CodeMemory& code, const HostIdentity& identity) {
+    const std::optional<std::size_t> column = BuildColumn(identity.version);
+    if (!column) return false;
+    for (const CallSite& site : callSites) {
+        const HostAddress address = Rebase(site.address[*column], identity.moduleBase);
+        CallBytes bytes{};
+        if (!code.Read(address, bytes)) continue;
+        const std::optional<HostAddress> target = DecodeCall(address, bytes);
+        if (!target) continue;
+        const StubRegion* region = RegionOfStub(*target);
+        if (region != nullptr &&
+            InterlockedCompareExchange(const_cast<volatile LONG*>(&region->owner), 0, 0) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool ProcessStubs::Open() {
     if (region_ != nullptr) return true;
     if (unavailable_) return false;
     StubRegion* region = Find();
+    // Its counter would hold every later unload for the whole wait: the sites get stubs of a
+    // fresh region, and the old one stays for whoever may still call into it.
+    if (region != nullptr && InterlockedCompareExchange(&region->givenUp, 0, 0) != 0 &&
+        InterlockedCompareExchange(&region->owner, 0, 0) == 0) {
+        region = nullptr;
+    }
     const bool found = region != nullptr;
     if (!found) region = Make();
     // Held by a copy still loaded: that one serves, this one attaches nothing.
@@ -209,7 +286,7 @@ bool ProcessStubs::Open() {
 }
 
 std::optional<SiteStubs::Stub> ProcessStubs::Take(std::size_t siteIndex, HostAddress target) {
-    if (siteIndex >= callSiteCount || taken_[siteIndex] >= 0 || !Open()) return std::nullopt;
+    if (siteIndex >= siteCount || taken_[siteIndex] >= 0 || !Open()) return std::nullopt;
     const std::size_t first = siteIndex * slotsPerSite;
     int chosen = -1;
     HostAddress hostFunction = target;
@@ -235,7 +312,7 @@ std::optional<SiteStubs::Stub> ProcessStubs::Take(std::size_t siteIndex, HostAdd
 }
 
 void ProcessStubs::Give(std::size_t siteIndex, bool stillCalled) {
-    if (siteIndex >= callSiteCount || taken_[siteIndex] < 0 || region_ == nullptr) return;
+    if (siteIndex >= siteCount || taken_[siteIndex] < 0 || region_ == nullptr) return;
     StubSlot& slot = region_->slots[taken_[siteIndex]];
     // A locked exchange, so that it is ordered before Close reads the counter.
     InterlockedExchange(&slot.entry, 0);
@@ -245,19 +322,17 @@ void ProcessStubs::Give(std::size_t siteIndex, bool stillCalled) {
 
 void ProcessStubs::Close() {
     if (region_ == nullptr) return;
-    for (std::size_t site = 0; site < callSiteCount; ++site) Give(site, true);
+    for (std::size_t site = 0; site < siteCount; ++site) Give(site, true);
     // This runs under the loader lock, and it cannot deadlock there: the threads counted are
     // inside a stub or our handlers, which take no lock, load no library and wait for nothing;
     // the host functions they call are the game's own per-frame ones and GetKeyState. So each
-    // returns within a frame. The rounds are bounded all the same, so that a thread that never
-    // comes back (suspended, or ended inside a handler as the process exits) only delays the
-    // unload.
-    constexpr int spinRounds = 64;
-    constexpr int sleepRounds = 5000;
-    for (int round = 0; round < spinRounds + sleepRounds; ++round) {
-        if (InterlockedCompareExchange(&region_->inFlight, 0, 0) == 0) break;
-        Sleep(round < spinRounds ? 0 : 1);
-    }
+    // returns within a frame. The wait is bounded all the same, by the clock and not by a count
+    // of sleeps (one Sleep(1) lasts a whole timer tick on Windows, 15.6 ms by default), so that
+    // a thread that never comes back (suspended, or ended inside a handler) only delays the
+    // unload. Such a thread keeps the counter raised for good: the region is given up, and the
+    // next load makes a new one, so it costs one wait in the life of the process, not one per
+    // unload. (Process exit does not come here at all: plugin/Plugin.cpp.)
+    if (!WaitForHandlers(region_->inFlight)) InterlockedExchange(&region_->givenUp, 1);
     InterlockedExchange(&region_->owner, 0);
     region_ = nullptr;
 }

@@ -11,11 +11,18 @@
 #include <optional>
 
 #include "host/Attach.h"
+#include "host/Binding.h"
+#include "host/CodeMemory.h"
 #include "host/HostTypes.h"
 
 namespace host::win32 {
 
 struct StubRegion;
+
+// Whether a call site of the build already calls a stub of ours (our signature, the stub's
+// code where the site leads) in a region that a loaded copy holds: then that copy serves,
+// whatever the process's environment says. Reads the sites only as they stand.
+bool ServedByAnotherCopy(CodeMemory& code, const HostIdentity& identity);
 
 // The kept stub region of this process, found again at the next load or made at the first
 // Take; held by one loaded copy at a time.
@@ -36,8 +43,8 @@ class ProcessStubs final : public SiteStubs {
 
     StubRegion* region_ = nullptr;
     bool unavailable_ = false;
-    std::array<int, callSiteCount> taken_ = [] {
-        std::array<int, callSiteCount> none{};
+    std::array<int, siteCount> taken_ = [] {
+        std::array<int, siteCount> none{};
         none.fill(-1);
         return none;
     }();

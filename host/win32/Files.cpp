@@ -136,17 +136,63 @@ SmallFile ReadSmallFile(const std::wstring& path, std::size_t limit) {
     return file;
 }
 
+namespace {
+
+// CREATE_ALWAYS refuses an existing hidden or system file unless it is asked for with those
+// attributes, and a read-only one in any case. A log a player or a tool hid keeps them; one
+// made read-only loses that attribute first, as far as the folder lets us change it. Not a
+// plain file (a folder, say): left as it is.
+HANDLE CreateAnew(const std::wstring& path) {
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    const DWORD existing = GetFileAttributesW(path.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES) {
+        if ((existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        attributes = existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+        if ((existing & FILE_ATTRIBUTE_READONLY) != 0 &&
+            SetFileAttributesW(path.c_str(), existing & ~FILE_ATTRIBUTE_READONLY) == 0) {
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                       attributes, nullptr);
+}
+
+// The file itself cannot tell why it was not written: a debugger attached to the game can.
+void SayNotWritten(const std::wstring& path, DWORD error) {
+    std::wstring line = L"Taxi Service: ";
+    line.append(path).append(L" is not written, error ");
+    // By hand: the library's number formatting brings the C runtime's locale code with it.
+    wchar_t digits[12];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + error % 10);
+        error /= 10;
+    } while (error != 0);
+    while (count > 0) line.push_back(digits[--count]);
+    line.append(L"\n");
+    OutputDebugStringW(line.c_str());
+}
+
+}  // namespace
+
 bool WriteFileAnew(const std::wstring& path, std::string_view bytes) {
     if (path.empty()) return false;
-    const Handle handle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle.Valid()) return false;
+    const Handle handle(CreateAnew(path));
+    if (!handle.Valid()) {
+        SayNotWritten(path, GetLastError());
+        return false;
+    }
     std::size_t total = 0;
     while (total < bytes.size()) {
         DWORD written = 0;
         if (!WriteFile(handle.Get(), bytes.data() + total, static_cast<DWORD>(bytes.size() - total),
                        &written, nullptr) ||
             written == 0) {
+            SayNotWritten(path, GetLastError());
             return false;
         }
         total += written;

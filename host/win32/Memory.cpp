@@ -100,16 +100,64 @@ bool ProcessImage::HeaderTrusted() {
 }
 
 std::optional<std::uint32_t> ProcessImage::Read32(HostAddress address) {
-    const ProtectionGuard guard(address, 4);
-    if (!guard.Changed()) return std::nullopt;
+    // As the bytes stand: a protector or anti-cheat code that keeps a page closed watches who
+    // opens it, so nothing is opened to read.
+    const HostAddress base = ModuleBase();
+    if (base == none || !ModuleMemory(base, address, 4, true)) return std::nullopt;
     return ReadAt<std::uint32_t>(address);
 }
 
+namespace {
+
+constexpr DWORD executableReadable =
+    PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+// The protection of the bytes when they are code we may read and patch as they stand:
+// committed, readable and executable, and no guard page; else the first protection found that
+// is not, with refused set.
+DWORD CodeProtection(HostAddress address, std::uint32_t size, bool& refused) {
+    refused = true;
+    const std::uint64_t end = std::uint64_t{address} + size;
+    if (size == 0 || end > 0x100000000u) return 0;
+    std::uint64_t at = address;
+    DWORD protection = 0;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION info{};
+        if (VirtualQuery(Pointer(static_cast<HostAddress>(at)), &info, sizeof info) !=
+            sizeof info) {
+            return 0;
+        }
+        protection = info.State == MEM_COMMIT ? info.Protect : PAGE_NOACCESS;
+        if (info.State != MEM_COMMIT || (protection & executableReadable) == 0 ||
+            (protection & PAGE_GUARD) != 0) {
+            return protection;
+        }
+        const std::uint64_t next = std::uint64_t{AddressOf(info.BaseAddress)} + info.RegionSize;
+        if (next <= at) return protection;
+        at = next;
+    }
+    refused = false;
+    return protection;
+}
+
+}  // namespace
+
 bool ProcessCode::Read(HostAddress address, std::span<std::uint8_t> out) {
-    const ProtectionGuard guard(address, static_cast<std::uint32_t>(out.size()));
-    if (!guard.Changed()) return false;
+    bool refused = true;
+    const DWORD protection =
+        CodeProtection(address, static_cast<std::uint32_t>(out.size()), refused);
+    if (refused) {
+        Refuse(address, protection);
+        return false;
+    }
     std::memcpy(out.data(), Pointer(address), out.size());
     return true;
+}
+
+void ProcessCode::Refuse(HostAddress address, std::uint32_t protection) {
+    if (refusedSite_ != none) return;
+    refusedSite_ = address;
+    refusedProtection_ = protection;
 }
 
 namespace {
@@ -145,7 +193,14 @@ ReplaceResult ProcessCode::Replace(HostAddress address, std::span<const std::uin
     if (expected.size() != replacement.size() || expected.size() > width) {
         return ReplaceResult::NotWritable;
     }
-    const ProtectionGuard guard(address, width);
+    // Only code that is code as it stands is opened for the write, never a page kept closed.
+    bool refused = true;
+    const DWORD protection = CodeProtection(address, width, refused);
+    if (refused) {
+        Refuse(address, protection);
+        return ReplaceResult::NotWritable;
+    }
+    ProtectionGuard guard(address, width);
     if (!guard.Changed()) return ReplaceResult::NotWritable;
     std::uint8_t before[width];
     std::memcpy(before, Pointer(address), width);
@@ -159,9 +214,10 @@ ReplaceResult ProcessCode::Replace(HostAddress address, std::span<const std::uin
     std::memcpy(&newValue, after, width);
     // Fails, writing nothing, when the call is not the expected one or the bytes after it
     // changed since they were read just above.
-    if (!CompareExchange8(Pointer(address), oldValue, newValue)) return ReplaceResult::Changed;
-    FlushInstructionCache(GetCurrentProcess(), Pointer(address), width);
-    return ReplaceResult::Replaced;
+    const bool replaced = CompareExchange8(Pointer(address), oldValue, newValue);
+    if (replaced) FlushInstructionCache(GetCurrentProcess(), Pointer(address), width);
+    if (!guard.Restore() && unrestoredSite_ == none) unrestoredSite_ = address;
+    return replaced ? ReplaceResult::Replaced : ReplaceResult::Changed;
 }
 
 }  // namespace host::win32

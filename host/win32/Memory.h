@@ -48,12 +48,30 @@ class ProcessImage final : public ImageMemory {
     bool HeaderTrusted();
 };
 
+// Reads code only as it stands and writes only code that is readable and executable as it
+// stands: a page that is kept closed (no access, a guard page) or is not code is refused, never
+// opened, for protectors and anti-cheat code watch who touches those.
 class ProcessCode final : public CodeMemory {
   public:
     bool Read(HostAddress address, std::span<std::uint8_t> out) override;
     // One locked eight-byte compare-exchange; flushes the instruction cache for the bytes.
     ReplaceResult Replace(HostAddress address, std::span<const std::uint8_t> expected,
                           std::span<const std::uint8_t> replacement) override;
+
+    // The first bytes refused for their protection, and that protection (0 when the memory
+    // could not even be queried); none until one is.
+    HostAddress RefusedSite() const { return refusedSite_; }
+    std::uint32_t RefusedProtection() const { return refusedProtection_; }
+    // The first bytes whose old protection could not be put back after a write; none while
+    // every one was.
+    HostAddress UnrestoredSite() const { return unrestoredSite_; }
+
+  private:
+    void Refuse(HostAddress address, std::uint32_t protection);
+
+    HostAddress refusedSite_ = none;
+    std::uint32_t refusedProtection_ = 0;
+    HostAddress unrestoredSite_ = none;
 };
 
 }  // namespace host::win32

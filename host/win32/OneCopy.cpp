@@ -175,4 +175,11 @@ ProcessClaim::~ProcessClaim() {
     Release();
 }
 
+bool ProcessClaim::GiveWay() {
+    Release();
+    serving = false;
+    servingPath[0] = L'\0';
+    return true;
+}
+
 }  // namespace host::win32

@@ -32,6 +32,9 @@ class ProcessClaim {
     ProcessClaim& operator=(const ProcessClaim&) = delete;
 
     bool Serving() const { return ThisCopy().serving; }
+    // Another copy serves after all, though no marker told (the sites lead into its stubs):
+    // this copy takes its marker away and stays inert as a later copy does. Returns true.
+    bool GiveWay();
 };
 
 }  // namespace host::win32

@@ -56,6 +56,9 @@ std::int32_t ProcessHost::HostScreenWidth() {
 std::int32_t ProcessHost::HostScreenHeight() {
     return ReadAt<std::int32_t>(At(Binding::HostScreenHeight));
 }
+std::int32_t ProcessHost::HostMaxWantedLevel() {
+    return ReadAt<std::int32_t>(At(Binding::HostMaxWantedLevel));
+}
 HostAddress ProcessHost::HostVehiclePool() {
     return ReadAt<HostAddress>(At(Binding::HostVehiclePool));
 }

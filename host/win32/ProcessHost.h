@@ -22,6 +22,7 @@ class ProcessHost final : public Host {
     std::int32_t HostShoresideValeOpen() override;
     std::int32_t HostScreenWidth() override;
     std::int32_t HostScreenHeight() override;
+    std::int32_t HostMaxWantedLevel() override;
     HostAddress HostVehiclePool() override;
 
     std::int16_t KeyState(int virtualKey) override;

@@ -36,11 +36,11 @@ ProtectionGuard& ProtectionGuard::operator=(ProtectionGuard&& other) noexcept {
     return *this;
 }
 
-void ProtectionGuard::Restore() {
-    if (!changed_) return;
-    DWORD ignored = 0;
-    VirtualProtect(Pointer(address_), size_, oldProtection_, &ignored);
+bool ProtectionGuard::Restore() {
+    if (!changed_) return true;
     changed_ = false;
+    DWORD replaced = 0;
+    return VirtualProtect(Pointer(address_), size_, oldProtection_, &replaced) != 0;
 }
 
 }  // namespace host::win32

@@ -1,6 +1,6 @@
 #pragma once
-// Host code is normally read-only or execute-only: every access to it is bracketed by a
-// change to read, write and execute, and the old protection goes back whatever happens.
+// Host code is normally read and execute only: a write to it is bracketed by a change to read,
+// write and execute, and the old protection goes back whatever happens; whether it did is told.
 
 #include <cstdint>
 
@@ -19,9 +19,9 @@ class ProtectionGuard {
 
     // Whether the bytes are now read, write and execute.
     bool Changed() const { return changed_; }
-
-  private:
-    void Restore();
+    // Puts the old protection back now; false when that failed (the bytes may stay writable).
+    // True when nothing was changed.
+    bool Restore();
 
     HostAddress address_;
     std::uint32_t size_;

@@ -200,8 +200,41 @@ void SimHost::SetKey(int virtualKey, bool down) {
 }
 
 void SimHost::SetPad(std::uint32_t offset, std::uint16_t thisFrame, std::uint16_t previousFrame) {
-    Poke(pad, rec::Field<std::uint16_t>{offset}, thisFrame);
+    controller[(offset - rec::pad::controllerState) / 2] = thisFrame;
     Poke(pad, rec::Field<std::uint16_t>{rec::pad::Previous(offset)}, previousFrame);
+}
+
+void SimHost::CaptureController() {
+    for (std::uint32_t i = 0; i < controller.size(); ++i) {
+        Poke(pad, rec::Field<std::uint16_t>{rec::pad::controllerState + 2 * i}, controller[i]);
+    }
+}
+
+void SimHost::ClearTemporaryStates() {
+    // Only the controller's: the keyboard's and the mouse's are the host's business.
+    const std::vector<std::uint8_t> zeros(rec::pad::stateSize, 0);
+    WriteBytes(pad + rec::pad::controllerState, zeros.data(), zeros.size());
+}
+
+HostAddress SimHost::SlotOf(HostAddress vehicle, std::uint32_t& slot) {
+    if (poolRecord_ == rec::none) return rec::none;
+    const HostAddress slots = Peek(poolRecord_, rec::pool::slots);
+    if (vehicle < slots || (vehicle - slots) % rec::pool::slotStride != 0) return rec::none;
+    slot = (vehicle - slots) / rec::pool::slotStride;
+    return Peek(poolRecord_, rec::pool::flags) + slot;
+}
+
+void SimHost::ReuseSlot(std::int32_t slot, const std::string& name) {
+    const auto at = static_cast<std::uint32_t>(slot);
+    const HostAddress flag = poolFlags_ + at;
+    const auto generation = static_cast<std::uint8_t>(Peek(flag, rec::Field<std::uint8_t>{0}) &
+                                                      rec::pool::slotGeneration);
+    const HostAddress vehicle = SlotAddress(slot);
+    const std::vector<std::uint8_t> zeros(rec::vehicle::size, 0);
+    WriteBytes(vehicle, zeros.data(), zeros.size());
+    Poke(flag, rec::Field<std::uint8_t>{0},
+         static_cast<std::uint8_t>((generation + 1) & rec::pool::slotGeneration));
+    Name(vehicle, name);
 }
 
 std::vector<std::string> SimHost::TakeCalls() {
@@ -233,6 +266,10 @@ std::int32_t SimHost::HostScreenWidth() {
 }
 std::int32_t SimHost::HostScreenHeight() {
     return ++queryCount, screenHeight;
+}
+
+std::int32_t SimHost::HostMaxWantedLevel() {
+    return ++queryCount, maxWantedLevel;
 }
 
 HostAddress SimHost::HostVehiclePool() {
@@ -290,6 +327,7 @@ void SimHost::HostPedPrepareOrder(HostAddress ped) {
 }
 void SimHost::HostRideModeSignal(std::int32_t value) {
     if (logging) Log("HostRideModeSignal(" + Int(value) + ")");
+    if (value >= 0 && value <= 6) maxWantedLevel = value;
 }
 void SimHost::HostPlaySound(std::int32_t sound, std::int32_t value) {
     if (logging) Log("HostPlaySound(" + Int(sound) + ", " + Int(value) + ")");

@@ -7,6 +7,7 @@
 // Records are named in the log by the names the test gave them; floats print in their
 // shortest exact form, texts in quotes, script commands as their bytes.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -93,14 +94,34 @@ class SimHost : public host::Host {
     std::int32_t shoresideOpen = 0;
     std::int32_t screenWidth = 1920;
     std::int32_t screenHeight = 1080;
+    // Set by HostRideModeSignal as the host's level table does: 0 to 6 each set it, any other
+    // value changes nothing.
+    std::int32_t maxWantedLevel = 6;
     HostAddress pad = host::none;  // pad 0's record, mapped at construction
     void SetKey(int virtualKey, bool down);
     void ReleaseAllKeys() { keys_.clear(); }
-    // Sets a pad button's word for this frame; the previous frame's word is separate.
+    // Holds a controller button down (thisFrame nonzero) from this frame on, by the input
+    // map's word of this frame, and sets the previous frame's word of the pad record. The
+    // host's pad update hands the button to the capture, then clears it again before the
+    // process event, as CaptureController and ClearTemporaryStates do.
     void SetPad(std::uint32_t offset, std::uint16_t thisFrame, std::uint16_t previousFrame = 0);
-    // Sets one 16-bit word of pad 0's record, whatever button or frame it stands for.
+    std::array<std::uint16_t, host::pad::stateSize / 2> controller{};
+    void CaptureController();
+    void ClearTemporaryStates();
+    // The flag byte of the pool slot holding vehicle (and the slot), none when the vehicle
+    // is in no slot of the pool.
+    HostAddress SlotOf(HostAddress vehicle, std::uint32_t& slot);
+    // The host gives a slot to a new vehicle: its record cleared, its generation stepped.
+    void ReuseSlot(std::int32_t slot, const std::string& name);
+    // Sets one 16-bit word of pad 0's record, whatever button or frame it stands for; a word
+    // of the controller's temporary state is a controller button, held from now on.
     void SetPadWord(std::uint32_t offset, std::uint16_t value) {
-        Poke(pad, host::Field<std::uint16_t>{offset}, value);
+        const std::uint32_t at = offset - host::pad::controllerState;
+        if (at < host::pad::stateSize) {
+            controller[at / 2] = value;
+        } else {
+            Poke(pad, host::Field<std::uint16_t>{offset}, value);
+        }
     }
 
     // --- Script commands. Where the command buffer lies as the host sees it; below the
@@ -133,6 +154,7 @@ class SimHost : public host::Host {
     std::int32_t HostShoresideValeOpen() override;
     std::int32_t HostScreenWidth() override;
     std::int32_t HostScreenHeight() override;
+    std::int32_t HostMaxWantedLevel() override;
     HostAddress HostVehiclePool() override;
     std::int16_t KeyState(int virtualKey) override;
     HostAddress HostPlayerPed() override;

@@ -24,14 +24,33 @@ class RecordingSeam : public host::EventSeam {
     std::vector<std::pair<host::HostEvent, host::Handler>> subscriptions;
 };
 
+// Sets the state's held cab as the hail does, for tests that start with one held.
+inline void HoldInState(SimHost& host, taxi::TaxiState& state, host::HostAddress cab) {
+    state.taxi = cab;
+    std::uint32_t slot = 0;
+    const host::HostAddress flag = host.SlotOf(cab, slot);
+    if (flag == host::none) return;
+    state.taxiSlot = slot;
+    state.taxiSlotFlags = host.Peek(flag, host::Field<std::uint8_t>{0});
+}
+
 class TaxiTest : public SimTest {
   protected:
-    // One host frame at the given time: the ped cache, then the process event.
+    // One host frame at the given time, as the host runs it: its pad update (the capture,
+    // then the temporary states cleared), then the process event. The ped-cache event is the
+    // game's start only.
     void Frame(std::uint32_t clock) {
         host.clock = clock;
-        events.Raise(host::HostEvent::PedCache);
+        PadUpdate();
         events.Raise(host::HostEvent::Process);
     }
+    void PadUpdate() {
+        host.CaptureController();
+        events.Raise(host::HostEvent::PadCapture);
+        host.ClearTemporaryStates();
+    }
+    // The cab held as a hail would hold it: its pool slot and flag byte remembered.
+    void Held(host::HostAddress cab) { HoldInState(host, state, cab); }
     void Draw() { events.Raise(host::HostEvent::Draw); }
     void Reset() { events.Raise(host::HostEvent::Reset); }
 

@@ -37,8 +37,8 @@ void FareAndDistance() {
     };
     for (const Case& c :
          {Case{9.99f, 0}, Case{10.0f, 1}, Case{19.99f, 1}, Case{20.0f, 2}, Case{1234.7f, 123},
-          Case{std::numeric_limits<float>::quiet_NaN(), 0}, Case{-3.0f, 0},
-          Case{3.0e38f, std::numeric_limits<std::int32_t>::max()}}) {
+          Case{std::numeric_limits<float>::quiet_NaN(), 0}, Case{-3.0f, 0}, Case{3.0e38f, 0},
+          Case{std::numeric_limits<float>::infinity(), 0}}) {
         Check(taxi::LegFare(c.distance) == c.fare, "LegFare(" + std::to_string(c.distance) + ")");
     }
     // Sums of squares that round to exactly 100.0 and 400.0 in single precision but are

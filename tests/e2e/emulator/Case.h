@@ -106,9 +106,11 @@ class Run {
     // the host's own function returned, and that this function ran exactly once.
     std::uint32_t CallSite(std::size_t site,
                            std::source_location where = std::source_location::current());
-    // The host's order within one frame: ped cache, process, draw.
+    // The host's order within one frame: process (its host function runs the pad update
+    // first), then draw.
     void Frame(std::source_location where = std::source_location::current());
-    // A game start or restart reaches the reset event through its first site.
+    // A game start or restart: the game's initialisation (the ped-cache site), then the
+    // reset event through its first site. A saved game loaded from the pause menu is not one.
     void GameStart(std::source_location where = std::source_location::current());
 
     // Writes the sites' current bytes, for a check after something happened.

@@ -82,6 +82,13 @@ void CheckPatched(Run& run, Build build) {
         for (std::uint32_t b = 0; b < 5; ++b) expectedRange[site - rangeBegin + b] = bytes[b];
     }
     run.CheckEqual(targets.size(), host.Sites().size(), "one dispatcher per site");
+    // The capture call in the pad update is the seventh site.
+    const std::uint32_t padSite = host.Addresses().padUpdate + host.Addresses().captureCallOffset;
+    const std::vector<std::uint8_t> padBytes = PeekBytes(padSite, 5);
+    run.CheckEqual(padBytes[0], std::uint8_t{0xE8}, "the capture call is still an E8 call");
+    run.Check(padSite + 5 + Peek<std::uint32_t>(padSite + 1) != host.Addresses().capturePad,
+              "the capture call is redirected");
+    for (std::uint32_t b = 0; b < 5; ++b) expectedRange[padSite - rangeBegin + b] = padBytes[b];
     run.Check(PeekBytes(rangeBegin, rangeEnd - rangeBegin) == expectedRange,
               "the plug-in writes no other byte of the host's code");
 
@@ -92,8 +99,11 @@ void CheckPatched(Run& run, Build build) {
     const std::vector<std::string> want{
         "[ped-cache site " + Hex32(host.Sites()[host.SiteIndex(SiteEvent::PedCache)].address) + "]",
         "HostPlayerPed()",
+        "[HostPadUpdate]",
+        "[HostCapturePad(0)]",
+        "HostPad(0)",
         "[process site " + Hex32(host.Sites()[host.SiteIndex(SiteEvent::Process)].address) + "]",
-        "HostPad(0)"};
+        "HostPlayerPed()"};
     run.Check(host.Log() == want,
               "at the ped-cache and the process site the handlers run after the host's function");
     for (std::size_t site = 0; site < host.Sites().size(); ++site) run.CallSite(site);

@@ -19,19 +19,24 @@ const std::vector<std::string> names{
     "Momma's Restaurante (Portland)", "Salvatore's Gentlemen's Club (Portland)",
     "Capital Autos (Portland)",       "Sweeney General Hospital (Portland)"};
 
-void PadWord(Run& run, std::uint32_t offset, std::uint16_t value) {
-    Poke<std::uint16_t>(run.host.pad0 + offset, value);
+// The controller's button whose word of this frame the input map names (in the controller's
+// temporary state, 0x7E on), held down or let go.
+void Button(Run& run, std::uint32_t word, std::uint16_t value) {
+    run.host.controllerButtons.at((word - padController) / 2) = value;
 }
 
-// One frame with a button's word of this frame down and, when it has one, its word of the
-// previous frame as given: up, a new press; down, a button held since the last frame.
+// One frame with a controller button down and, when it has one, its word of the previous
+// frame as given: up, a new press; down, a button held since the last frame. The host's pad
+// update makes the frame before's new state this frame's previous one.
 void PadFrame(Run& run, std::uint32_t clock, std::uint32_t word, std::uint32_t previous,
               bool heldBefore) {
-    PadWord(run, word, 1);
-    if (previous != 0) PadWord(run, previous, heldBefore ? 1 : 0);
+    if (previous != 0) {
+        run.Require(previous + 0x54 == word, "the previous frame's word lies 0x54 below");
+        Poke<std::uint16_t>(run.host.pad0 + previous - padPrevious, heldBefore ? 1 : 0);
+    }
+    Button(run, word, 1);
     FrameAt(run, clock);
-    PadWord(run, word, 0);
-    if (previous != 0) PadWord(run, previous, 0);
+    Button(run, word, 0);
 }
 
 std::vector<std::string> StartToCapitalAutos() {
@@ -46,12 +51,11 @@ const std::vector<std::string> hailed{"HostEntityPosition(player)", "HostEntityP
                                       "HostPedPrepareOrder(player)",
                                       "HostSetPedObjective(player, 14, cab)"};
 
-}  // namespace
-
-// Hail, menu, cursor both ways, confirm, hold and skip by the pad alone. Each button that
-// counts a press is first held from the previous frame, which must do nothing.
-E2E_CASE(pad_ride_100, fullImage) {
-    const World world = StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
+// Hail, menu, cursor both ways, confirm, hold and skip by the controller's buttons alone,
+// which reach the plug-in only through the host's capture. Each button that counts a press
+// is first held from the previous frame, which must do nothing.
+void PadRide(Run& run, Build build) {
+    const World world = StreetScene(run, build, {0, 0, 0}, {3, 4, 0});
     run.LoadPlugin();
     run.host.SetClock(1000);
     run.GameStart();
@@ -73,16 +77,16 @@ E2E_CASE(pad_ride_100, fullImage) {
 
     // Right repeats while held: seven steps to entry 7; then one step left to 6.
     std::uint32_t clock = 3100;
-    PadWord(run, 0x94, 1);
+    Button(run, 0x94, 1);
     for (std::size_t i = 1; i <= 7; ++i) {
         FrameAt(run, clock += 251);
         CheckSeen(run, Join({{sound}, LabelDrawn(names[i], defaultColour)}),
                   "cursor right to " + names[i]);
     }
-    PadWord(run, 0x94, 0);
-    PadWord(run, 0x92, 1);
+    Button(run, 0x94, 0);
+    Button(run, 0x92, 1);
     FrameAt(run, clock += 251);
-    PadWord(run, 0x92, 0);
+    Button(run, 0x92, 0);
     CheckSeen(run, Join({{sound}, LabelDrawn(names[6], defaultColour)}), "cursor left to 6");
 
     PadFrame(run, clock += 300, 0x90, 0x3C, true);
@@ -106,13 +110,9 @@ E2E_CASE(pad_ride_100, fullImage) {
     CheckSeen(run, {}, "a skip button held since the last frame does nothing");
     const std::uint32_t skipAt = clock += 1;
     PadFrame(run, skipAt, 0x9A, 0x46, false);
-    CheckSeen(run,
-              SkipFadesOut(),
-              "the skip button fades out");
+    CheckSeen(run, SkipFadesOut(), "the skip button fades out");
     FrameAt(run, skipAt + 1501);
-    CheckSeen(run,
-              SkipPlacesCabAtCapitalAutos(),
-              "the cab is placed at the destination");
+    CheckSeen(run, SkipPlacesCabAtCapitalAutos(), "the cab is placed at the destination");
 
     // The screen is still dark: no button acts until the fade-in.
     for (const auto& [word, previous] : {std::pair{0x8Eu, 0x3Au}, std::pair{0x90u, 0x3Cu},
@@ -120,15 +120,13 @@ E2E_CASE(pad_ride_100, fullImage) {
         PadFrame(run, skipAt + 1600 + word, word, previous, false);
         CheckSeen(run, {}, "no button acts before the fade-in: " + Hex32(word));
     }
-    PadWord(run, 0x94, 1);
+    Button(run, 0x94, 1);
     FrameAt(run, skipAt + 2400);
-    PadWord(run, 0x94, 0);
+    Button(run, 0x94, 0);
     CheckSeen(run, {}, "nor the cursor");
 
     FrameAt(run, skipAt + 2501);
-    CheckSeen(run,
-              SkipFadesInCharging("Cab fare $120"),
-              "the fade-in charges the skipped trip");
+    CheckSeen(run, SkipFadesInCharging("Cab fare $120"), "the fade-in charges the skipped trip");
     run.CheckEqual(Money(run), 880, "the fare is taken");
 
     PadFrame(run, skipAt + 2600, 0x8E, 0x3A, false);
@@ -136,6 +134,18 @@ E2E_CASE(pad_ride_100, fullImage) {
               "after the fade-in the menu button acts again");
     run.UnloadPlugin();
     run.CheckSitesOriginal("the plug-in unloads cleanly");
+}
+
+}  // namespace
+
+E2E_CASE(pad_ride_100, fullImage) {
+    PadRide(run, Build::v100);
+}
+E2E_CASE(pad_ride_110, fullImage) {
+    PadRide(run, Build::v110);
+}
+E2E_CASE(pad_ride_120, fullImage) {
+    PadRide(run, Build::v120);
 }
 
 // The same ride by W, D, A and S, then both ride keys by their numeric-keypad codes and by

@@ -55,7 +55,7 @@ E2E_CASE(load_unload_100_times, fullImage) {
         host.ClearLog();
         run.Frame();
         // The ped-cache handler asks for the player, the process handler (on foot) for the pad.
-        if (!run.CheckCalls({"HostPlayerPed()", "HostPad(0)"}, when + ": the handlers run")) break;
+        if (!run.CheckCalls({"HostPad(0)", "HostPlayerPed()"}, when + ": the handlers run")) break;
         run.UnloadPlugin();
         if (!run.CheckSitesOriginal(when + ": after FreeLibrary")) break;
         if (!run.Check(
@@ -106,7 +106,7 @@ E2E_CASE(code_protection_100, fullImage) {
     }
     run.host.ClearLog();
     run.Frame();
-    run.CheckCalls({"HostPlayerPed()", "HostPad(0)"}, "the patched sites run");
+    run.CheckCalls({"HostPad(0)", "HostPlayerPed()"}, "the patched sites run");
     run.UnloadPlugin();
     checkPages("after the plug-in unloaded");
     run.CheckSitesOriginal("after FreeLibrary");

@@ -18,6 +18,15 @@ const std::string defaultKeys =
     "keys: Hail = E; Menu = Up, W; CursorLeft = Left, A; CursorRight = Right, D; "
     "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; RideKey2 = 2, Numpad2";
 const std::string attached = "attached: 6 call sites of 4 events; the service runs";
+
+// The line after it: the capture call found in the pad update of the build laid out.
+std::string PadOn() {
+    const VersionedAddresses& a = HostProcess::Get().Addresses();
+    char line[80];
+    std::snprintf(line, sizeof line, "pad: controller buttons on (capture call at 0x%08X)",
+                  static_cast<unsigned>(a.padUpdate + a.captureCallOffset));
+    return line;
+}
 const std::string noSettings = "settings: no TaxiService.ini, default keys";
 
 std::string ProgramPath() {
@@ -99,7 +108,7 @@ void ReportOfBuild(Run& run, Build build) {
     const std::string name = ToString(build);
     run.Require(SitesPatched(run), "build " + name + " is attached");
     CheckReport(run,
-                {"found: build " + name + ", module base 0x00400000", attached, noSettings,
+                {"found: build " + name + ", module base 0x00400000", attached, PadOn(), noSettings,
                  defaultKeys},
                 "the report of build " + name);
     run.UnloadPlugin();
@@ -115,11 +124,11 @@ E2E_CASE(report_another_copy, fullImage) {
     const std::string serving = run.CopyOfPlugin("TaxiService.asi");
     void* first = run.LoadPluginFrom(serving);
     run.LoadPlugin();
-    CheckReport(run,
-                {"found: another copy already running: " + serving,
-                 "inactive: this copy stays out of the way; nothing attached", noSettings,
-                 defaultKeys},
-                "the report of the second copy");
+    CheckReport(
+        run,
+        {"found: another copy already running: " + serving,
+         "inactive: this copy stays out of the way; nothing attached", noSettings, defaultKeys},
+        "the report of the second copy");
     run.UnloadPlugin();
     run.UnloadPluginModule(first);
     run.CheckSitesOriginal("both copies gone: the sites are the host's");
@@ -131,9 +140,10 @@ E2E_CASE(report_attached_100, fullImage) {
     std::uint32_t clock = 1000;
     LoadIntoStreet(run, clock);
     run.Require(SitesPatched(run), "build 100 is attached");
-    CheckReport(run,
-                {"found: build 100, module base 0x00400000", attached, noSettings, defaultKeys},
-                "the report of build 100");
+    CheckReport(
+        run,
+        {"found: build 100, module base 0x00400000", attached, PadOn(), noSettings, defaultKeys},
+        "the report of build 100");
     run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails without a settings file");
 
     // Nothing is written while the game runs.
@@ -149,9 +159,10 @@ E2E_CASE(report_attached_100, fullImage) {
     for (int line = 0; line < 200; ++line) old += "an old line that must go\r\n";
     run.WriteBeside("TaxiService.log", old);
     run.LoadPlugin();
-    CheckReport(run,
-                {"found: build 100, module base 0x00400000", attached, noSettings, defaultKeys},
-                "the report of the next start holds that start only");
+    CheckReport(
+        run,
+        {"found: build 100, module base 0x00400000", attached, PadOn(), noSettings, defaultKeys},
+        "the report of the next start holds that start only");
     run.UnloadPlugin();
 }
 
@@ -228,7 +239,7 @@ E2E_CASE(settings_keys_100, fullImage) {
     std::uint32_t clock = 1000;
     LoadIntoStreet(run, clock);
     CheckReport(run,
-                {"found: build 100, module base 0x00400000", attached,
+                {"found: build 100, module base 0x00400000", attached, PadOn(),
                  "settings: TaxiService.ini read, no problems",
                  "keys: Hail = F, J; Menu = Q; CursorLeft = Left, A; CursorRight = Right, D; "
                  "Confirm = Down, S; Skip = Numpad5; Hold = Space; RideKey1 = 1, Numpad1; "
@@ -260,7 +271,7 @@ E2E_CASE(settings_bad_entries_100, fullImage) {
     LoadIntoStreet(run, clock);
     CheckReport(
         run,
-        {"found: build 100, module base 0x00400000", attached,
+        {"found: build 100, module base 0x00400000", attached, PadOn(),
          "settings: TaxiService.ini read, 5 problems",
          "settings: TaxiService.ini line 2: Hail = \"Q!\": no key is called \"Q!\"; Hail keeps E",
          "settings: TaxiService.ini line 3: Skip is empty (None for no key); Skip keeps G",
@@ -296,7 +307,7 @@ E2E_CASE(settings_too_large_100, fullImage) {
     std::uint32_t clock = 1000;
     LoadIntoStreet(run, clock);
     CheckReport(run,
-                {"found: build 100, module base 0x00400000", attached,
+                {"found: build 100, module base 0x00400000", attached, PadOn(),
                  "settings: TaxiService.ini is larger than 65536 bytes; not read, default keys",
                  defaultKeys},
                 "the report says the file was not read");
@@ -311,7 +322,7 @@ E2E_CASE(settings_unreadable_100, fullImage) {
     std::uint32_t clock = 1000;
     LoadIntoStreet(run, clock);
     CheckReport(run,
-                {"found: build 100, module base 0x00400000", attached,
+                {"found: build 100, module base 0x00400000", attached, PadOn(),
                  "settings: TaxiService.ini cannot be read; default keys", defaultKeys},
                 "the report says the settings could not be read");
     run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails");
@@ -337,7 +348,7 @@ E2E_CASE(report_renamed_copy_100, fullImage) {
     std::uint32_t clock = 1000;
     LoadIntoStreet(run, clock);
     CheckReport(run,
-                {"found: build 100, module base 0x00400000", attached,
+                {"found: build 100, module base 0x00400000", attached, PadOn(),
                  "settings: Taxi Fares.ini read, no problems",
                  "keys: Hail = F; Menu = Up, W; CursorLeft = Left, A; CursorRight = Right, D; "
                  "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; "

@@ -226,21 +226,17 @@ void SkipToCapitalAutos(Run& run, Build build) {
     // After the trip's label has gone, so that only the skip draws nothing.
     const std::uint32_t skipAt = clock + 5100;
     FrameAt(run, skipAt, vk::skip);
-    CheckSeen(run,
-              SkipFadesOut(),
-              "the skip takes the controls and fades out");
+    CheckSeen(run, SkipFadesOut(), "the skip takes the controls and fades out");
     FrameAt(run, skipAt + 1500);
     CheckSeen(run, {}, "nothing moves before 1500 ms");
     FrameAt(run, skipAt + 1501);
-    CheckSeen(run,
-              SkipPlacesCabAtCapitalAutos(),
+    CheckSeen(run, SkipPlacesCabAtCapitalAutos(),
               "the cab is placed at the destination after 1500 ms");
     run.CheckEqual(Money(run), 1000, "nothing is charged before the fade-in");
     FrameAt(run, skipAt + 2500);
     CheckSeen(run, {}, "no fade-in before 2500 ms");
     FrameAt(run, skipAt + 2501);
-    CheckSeen(run,
-              SkipFadesInCharging("Cab fare $120"),
+    CheckSeen(run, SkipFadesInCharging("Cab fare $120"),
               "the fade-in gives the controls back and the fare is charged");
     run.CheckEqual(Money(run), 880, "the skipped trip's fare");
     run.CheckEqual(Peek<std::uint8_t>(world.cab + at::driveStatus), std::uint8_t{0}, "cab 0x15A");
@@ -301,9 +297,10 @@ void FlagsOfTheBuild(Run& run, Build build) {
     // Paused: the frame does nothing, not even read the pad; the label is still drawn.
     host.SetPaused(true);
     FrameAt(run, clock += 300, vk::right);
-    run.CheckCalls(Join({{"HostPlayerPed()"},
+    run.CheckCalls(Join({{"HostPad(0)", "HostPlayerPed()"},
                          LabelDrawn("Carson General Hospital (Staunton Island)", confirmColour)}),
-                   "paused: only the ped cache and the drawing reach the host");
+                   "paused: only the pad capture, the player's record and the drawing reach "
+                   "the host");
     host.SetPaused(false);
     FrameAt(run, clock += 300, vk::right);
     run.Check(Has(Seen(run), "HostPlaySound(audio, 160, 0)") && Shown(run, destinations[0]),

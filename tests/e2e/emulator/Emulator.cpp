@@ -427,12 +427,13 @@ std::uint32_t Run::CallSite(std::size_t site, std::source_location where) {
 }
 
 void Run::Frame(std::source_location where) {
-    CallSite(host.SiteIndex(SiteEvent::PedCache), where);
     CallSite(host.SiteIndex(SiteEvent::Process), where);
     CallSite(host.SiteIndex(SiteEvent::Draw), where);
 }
 
 void Run::GameStart(std::source_location where) {
+    // The ped-cache site is the host's call of its game initialisation: only here.
+    CallSite(host.SiteIndex(SiteEvent::PedCache), where);
     CallSite(host.SiteIndex(SiteEvent::Reset), where);
 }
 

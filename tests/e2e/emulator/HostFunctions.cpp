@@ -120,6 +120,18 @@ std::uint32_t __cdecl Pad(std::int32_t index) {
 
 void __cdecl RideModeSignal(std::int32_t value) {
     Call("HostRideModeSignal", {I(value)});
+    // Levels 0 to 6 set the maximum and the chaos cap beside it; any other value, nothing.
+    H().SetMaxWantedLevel(value);
+}
+
+std::uint32_t __cdecl CapturePad(std::int32_t pad) {
+    return H().Capture(pad);
+}
+void __cdecl PadUpdateBegin() {
+    H().PadUpdateBegin();
+}
+void __cdecl PadUpdateEnd() {
+    H().PadUpdateEnd();
 }
 void __cdecl VehicleRelease(std::uint32_t vehicle) {
     Call("HostVehicleRelease", {N(vehicle)});
@@ -337,6 +349,8 @@ void __cdecl Trap(std::uint32_t hostAddress) {
 
 template <std::size_t site>
 std::uint32_t __cdecl HostSiteFunction() {
+    // The host's frame starts with its pad update.
+    if (H().Sites().at(site).event == SiteEvent::Process) H().RunPadUpdate();
     H().CountSiteCall(site);
     return H().SiteResult(site);
 }
@@ -370,6 +384,13 @@ std::uint32_t SiteFunction(std::size_t site) {
     return functions.at(site);
 }
 
+std::uint32_t PadUpdateBeginFunction() {
+    return AddressOf(&PadUpdateBegin);
+}
+std::uint32_t PadUpdateEndFunction() {
+    return AddressOf(&PadUpdateEnd);
+}
+
 std::uint32_t TrapFunction() {
     return AddressOf(&Trap);
 }
@@ -392,6 +413,7 @@ std::vector<HostFunction> HostFunctionsOf(const VersionedAddresses& a) {
         {a.vehicleHandle, AddressOf(&VehicleHandle), "HostVehicleHandle"},
         {a.playerPed, AddressOf(&PlayerPed), "HostPlayerPed"},
         {a.pad, AddressOf(&Pad), "HostPad"},
+        {a.capturePad, AddressOf(&CapturePad), "HostCapturePad"},
         {a.helpText, AddressOf(&HelpText), "HostHelpText"},
         {a.printText, AddressOf(&PrintText), "HostPrintText"},
         {a.runCommand, AddressOf(&RunCommand), "HostRunCommand"},

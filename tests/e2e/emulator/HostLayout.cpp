@@ -116,6 +116,10 @@ VersionedAddresses AddressesOf(Build build) {
                     .screenWidth = 0x8F4364,
                     .screenHeight = 0x8F4368,
                     .scriptSpace = 0x74B248,
+                    .maxWantedLevel = 0x5F7714,
+                    .padUpdate = 0x492720,
+                    .capturePad = 0x583190,
+                    .captureCallOffset = 0x14,
                     .style = StylesOf(0)};
         case Build::v110:
             return {.clock = 0x885AF8,
@@ -149,6 +153,10 @@ VersionedAddresses AddressesOf(Build build) {
                     .screenWidth = 0x8F4418,
                     .screenHeight = 0x8F441C,
                     .scriptSpace = 0x74B248,
+                    .maxWantedLevel = 0x5F74FC,
+                    .padUpdate = 0x4927E0,
+                    .capturePad = 0x5834D0,
+                    .captureCallOffset = 0x23,
                     .style = StylesOf(1)};
         case Build::v120:
             return {.clock = 0x895C38,
@@ -182,6 +190,10 @@ VersionedAddresses AddressesOf(Build build) {
                     .screenWidth = 0x904558,
                     .screenHeight = 0x90455C,
                     .scriptSpace = 0x75B388,
+                    .maxWantedLevel = 0x6044F4,
+                    .padUpdate = 0x492770,
+                    .capturePad = 0x5833C0,
+                    .captureCallOffset = 0x0E,
                     .style = StylesOf(2)};
     }
     return {};

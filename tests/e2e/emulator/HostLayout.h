@@ -19,7 +19,7 @@ inline constexpr std::uint32_t rangeBegin = 0x402000;
 inline constexpr std::uint32_t rangeEnd = 0x982000;
 // Everything the layout writes below this is code (entry bytes, call sites, host functions'
 // jumps); all host data lies above it.
-inline constexpr std::uint32_t codeEnd = 0x600000;
+inline constexpr std::uint32_t codeEnd = 0x5F0000;
 
 // The first bytes of each recognised build's entry code, at that build's entry point.
 inline constexpr std::array<std::uint8_t, 4> entryBytes{0x55, 0x89, 0xE5, 0x53};
@@ -95,6 +95,12 @@ struct VersionedAddresses {
     std::uint32_t screenWidth;
     std::uint32_t screenHeight;
     std::uint32_t scriptSpace;
+    std::uint32_t maxWantedLevel;
+    // The host's pad update, called first in its frame, and the controller capture it calls
+    // within its first bytes, at an offset of each build's own.
+    std::uint32_t padUpdate;
+    std::uint32_t capturePad;
+    std::uint32_t captureCallOffset;
     std::array<std::uint32_t, styleCount> style;
 
     std::uint32_t StyleAt(Style step) const { return style[static_cast<std::size_t>(step)]; }
@@ -110,7 +116,14 @@ inline constexpr std::uint32_t pedSize = 0x540;
 inline constexpr std::uint32_t pedSubRecord = 0x53C;
 inline constexpr std::uint32_t subRecordSize = 0x1C;
 inline constexpr std::uint32_t vehicleSize = 0x5A8;  // also the pool's slot stride
-inline constexpr std::uint32_t padSize = 0xA2;
+// Five states of 21 words: new, previous, then the keyboard's, the controller's and the
+// mouse's temporary states.
+inline constexpr std::uint32_t padSize = 0xFC;
+inline constexpr std::uint32_t padStateSize = 0x2A;
+inline constexpr std::uint32_t padPrevious = 0x2A;
+inline constexpr std::uint32_t padKeyboard = 0x54;
+inline constexpr std::uint32_t padController = 0x7E;
+inline constexpr std::uint32_t padMouse = 0xA8;
 inline constexpr std::uint32_t accountSize = 0xB0;
 inline constexpr std::uint32_t accountMoney = 0xAC;
 inline constexpr std::uint32_t vehicleVirtualTableEntries = 16;

@@ -34,6 +34,8 @@ std::vector<std::uint8_t> TrapStub(std::uint32_t at) {
     return bytes;
 }
 
+constexpr std::uint32_t padUpdateSize = 0x40;
+
 // Every range the layout writes, so that two items of one build never overlap.
 struct Span {
     std::uint32_t begin;
@@ -260,6 +262,14 @@ std::string HostProcess::WriteBuild(Build build, bool withEntryBytes, bool withH
             Poke<std::uint32_t>(other.vehiclePool, 0);
         }
         Poke<std::uint32_t>(addresses_.vehiclePool, pool);
+        spans.push_back({addresses_.padUpdate, padUpdateSize, "HostPadUpdate"});
+        for (const VersionedAddresses& other : others_) {
+            spans.push_back({other.maxWantedLevel, 8, "another build's HostMaxWantedLevel"});
+            Poke<std::int32_t>(other.maxWantedLevel, 3);
+        }
+        spans.push_back({addresses_.maxWantedLevel, 8, "HostMaxWantedLevel"});
+        WritePadUpdate(1);
+        SetMaxWantedLevel(6);
         SetClock(0);
         SetPaused(false);
         SetIslandsOpen(false, false);
@@ -269,6 +279,107 @@ std::string HostProcess::WriteBuild(Build build, bool withEntryBytes, bool withH
     FlushInstructionCache(GetCurrentProcess(), nullptr, 0);
     laidOut_ = true;
     return {};
+}
+
+void HostProcess::WritePadUpdate(int captureCalls) {
+    const std::uint32_t at = addresses_.padUpdate;
+    const std::uint32_t captureAt = addresses_.captureCallOffset;
+    std::vector<std::uint8_t> code = RelativeJump(opCall, at, PadUpdateBeginFunction());
+    while (code.size() + 2 < captureAt) code.push_back(0x90);
+    const auto call = [&](std::uint32_t target) {
+        const std::vector<std::uint8_t> bytes =
+            RelativeJump(opCall, at + static_cast<std::uint32_t>(code.size()), target);
+        code.insert(code.end(), bytes.begin(), bytes.end());
+    };
+    for (int i = 0; i < std::max(captureCalls, 1); ++i) {
+        code.insert(code.end(), {0x6A, 0x00});  // push 0: pad number 0
+        if (captureCalls == 0) {
+            // mov eax, capture; call eax: a call, but not one of E8
+            const std::uint32_t c = addresses_.capturePad;
+            code.insert(code.end(),
+                        {0xB8, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                         static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 24),
+                         0xFF, 0xD0});
+        } else {
+            call(addresses_.capturePad);
+        }
+        code.insert(code.end(), {0x83, 0xC4, 0x04});  // add esp, 4
+    }
+    call(PadUpdateEndFunction());
+    code.push_back(opRet);
+    std::vector<std::uint8_t> padded(padUpdateSize, 0xCC);
+    std::copy(code.begin(), code.end(), padded.begin());
+    PokeBytes(at, padded);
+    FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(at), padUpdateSize);
+}
+
+void HostProcess::RunPadUpdate() {
+    if (!padUpdateEachFrame) return;
+    using Code = void(__cdecl*)();
+    reinterpret_cast<Code>(addresses_.padUpdate)();
+}
+
+void HostProcess::PadUpdateBegin() {
+    Record("[HostPadUpdate]");
+    PokeBytes(pad0 + padPrevious, PeekBytes(pad0, padStateSize));
+}
+
+std::uint32_t HostProcess::Capture(std::int32_t pad) {
+    Record("[HostCapturePad(" + std::to_string(pad) + ")]");
+    ++captures_;
+    if (pad != 0) Anomaly("HostCapturePad got pad number " + std::to_string(pad));
+    for (std::uint32_t i = 0; i < controllerButtons.size(); ++i) {
+        Poke<std::uint16_t>(pad0 + padController + 2 * i, controllerButtons[i]);
+    }
+    return 0x00C0FFEE;
+}
+
+void HostProcess::PadUpdateEnd() {
+    const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+    const bool inCar = playerPed != 0 && Peek<std::int32_t>(playerPed + 0x224) == 44;
+    if (inCar && (down(0x28) || down('S'))) Poke<std::uint16_t>(pad0 + padKeyboard + 0x1C, 0xFF);
+    if (inCar && down(0x11)) Poke<std::uint16_t>(pad0 + padKeyboard + 0x22, 0xFF);
+    if (inCar && down(0x01)) Poke<std::uint16_t>(pad0 + padMouse + 0x22, 0xFF);
+    for (std::uint32_t word = 0; word < padStateSize; word += 2) {
+        Poke<std::uint16_t>(pad0 + word, static_cast<std::uint16_t>(
+                                             Peek<std::uint16_t>(pad0 + padKeyboard + word) |
+                                             Peek<std::uint16_t>(pad0 + padController + word) |
+                                             Peek<std::uint16_t>(pad0 + padMouse + word)));
+    }
+    PokeBytes(pad0 + padKeyboard, std::vector<std::uint8_t>(3 * padStateSize, 0));
+}
+
+std::int32_t HostProcess::MaxWantedLevel() const {
+    return Peek<std::int32_t>(addresses_.maxWantedLevel);
+}
+
+void HostProcess::SetMaxWantedLevel(std::int32_t level) {
+    // The chaos cap beside it, as the host's level table pairs them.
+    static constexpr std::int32_t chaos[] = {0, 120, 300, 500, 1000, 2000, 3200};
+    if (level < 0 || level > 6) return;
+    Poke<std::int32_t>(addresses_.maxWantedLevel, level);
+    Poke<std::int32_t>(addresses_.maxWantedLevel + 4, chaos[level]);
+}
+
+void HostProcess::FreeSlot(std::uint32_t vehicle) {
+    const std::uint32_t slot = VehicleSlot(vehicle);
+    Poke<std::uint8_t>(poolFlags + slot,
+                       static_cast<std::uint8_t>(Peek<std::uint8_t>(poolFlags + slot) | 0x80));
+    positions_.erase(vehicle);
+}
+
+std::uint32_t HostProcess::ReuseSlot(std::uint32_t slot, const std::string& name,
+                                     std::uint16_t model) {
+    const std::uint32_t vehicle = poolSlots + slot * vehicleSize;
+    const auto generation = static_cast<std::uint8_t>(Peek<std::uint8_t>(poolFlags + slot) & 0x7F);
+    PokeBytes(vehicle, std::vector<std::uint8_t>(vehicleSize, 0));
+    Name(vehicle, name, vehicleSize);
+    Poke<std::uint8_t>(poolFlags + slot, static_cast<std::uint8_t>((generation + 1) & 0x7F));
+    Poke<std::uint32_t>(vehicle, vehicleVirtualTable);
+    Poke<std::uint16_t>(vehicle + 0x5C, model);
+    vehicleSlots_[vehicle] = slot;
+    SetPosition(vehicle, {});
+    return vehicle;
 }
 
 void HostProcess::PrepareRecords() {

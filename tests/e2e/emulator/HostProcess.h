@@ -108,8 +108,34 @@ class HostProcess {
     // Null for an entity the host does not know.
     Position* PositionOf(std::uint32_t entity);
 
-    // What HostPlayerPed returns; 0 is the host without a player.
+    // What HostPlayerPed returns; 0 is the host without a player. A loaded game may rebuild
+    // the player's record elsewhere: a case moves it by setting this.
     std::uint32_t playerPed = 0;
+
+    // The pool gives slots back and to new vehicles: a freed slot's flag byte has bit 7 set,
+    // and a vehicle given a slot has the slot's generation (bits 0 to 6) stepped by one.
+    void FreeSlot(std::uint32_t vehicle);
+    std::uint32_t ReuseSlot(std::uint32_t slot, const std::string& name, std::uint16_t model);
+
+    // --- The pad, as the host's pad update fills it each frame, first thing in the host
+    // function at the process site: previous := new; the capture sets the controller's
+    // temporary state from controllerButtons; the keyboard's and the mouse's temporary states
+    // are set from the game's own bindings (in a car Down and S brake, word 0x1C; Ctrl and the
+    // left mouse button fire, word 0x22); new := the three merged; the three cleared.
+    std::array<std::uint16_t, padStateSize / 2> controllerButtons{};
+    // A case sets it false for frames in which the host skips its pad update.
+    bool padUpdateEachFrame = true;
+    // HostPadUpdate with that many E8 calls of the capture; 0 calls it through a register.
+    void WritePadUpdate(int captureCalls);
+    void RunPadUpdate();
+    void PadUpdateBegin();
+    std::uint32_t Capture(std::int32_t pad);
+    void PadUpdateEnd();
+    std::uint32_t Captures() const { return captures_; }
+
+    // --- The host's maximum wanted level, which HostRideModeSignal sets by its level table.
+    std::int32_t MaxWantedLevel() const;
+    void SetMaxWantedLevel(std::int32_t level);
 
     // --- Host data at the build's addresses.
     void SetClock(std::uint32_t ms);
@@ -164,6 +190,7 @@ class HostProcess {
     std::vector<VersionedAddresses> others_;
     std::map<std::uint32_t, std::string> traps_;
     std::array<std::uint32_t, 6> siteCalls_{};
+    std::uint32_t captures_ = 0;
     std::vector<std::unique_ptr<std::uint8_t[]>> heap_;
     std::map<std::uint32_t, NamedRange> names_;
     std::map<std::uint32_t, Position> positions_;
@@ -185,6 +212,9 @@ struct HostFunction {
 std::vector<HostFunction> HostFunctionsOf(const VersionedAddresses& addresses);
 std::uint32_t VirtualEntry(std::uint32_t index);
 std::uint32_t SiteFunction(std::size_t site);
+// The two halves of the pad update around the capture call.
+std::uint32_t PadUpdateBeginFunction();
+std::uint32_t PadUpdateEndFunction();
 // Where a trap lands: it takes the host address it was placed at.
 std::uint32_t TrapFunction();
 
