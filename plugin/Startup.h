@@ -8,13 +8,13 @@
 #include "host/Attach.h"
 #include "host/Binding.h"
 #include "host/LoadReport.h"
-#include "taxi/Settings.h"
+#include "settings/Settings.h"
 
 namespace plugin {
 
 struct StartupSettings {
-    taxi::Settings settings;  // the defaults when there is no usable file
-    taxi::SettingsFile file = taxi::SettingsFile::Missing;
+    settings::Settings settings;  // the defaults when there is no usable file
+    settings::SettingsFile file = settings::SettingsFile::Missing;
 };
 
 StartupSettings ReadSettings();

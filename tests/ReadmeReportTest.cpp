@@ -8,7 +8,8 @@
 #include <string>
 
 #include "host/LoadReport.h"
-#include "taxi/Settings.h"
+#include "settings/KeyNames.h"
+#include "settings/Settings.h"
 
 #ifndef TAXI_SOURCE_DIR
 #error "TAXI_SOURCE_DIR must name the repository"
@@ -50,13 +51,13 @@ TEST(ReadmeReport, TheLinesTheReadmesExplainAreTheOnesThePluginWrites) {
                                      [](LoadFacts& f) { f.otherCopyPath = "<path>"; });
     const auto notTheGame = Written(LoadOutcome::NotTheGame, HostVersion::Unknown);
     const auto badHeader = Written(LoadOutcome::UnreadableHeader, HostVersion::Unknown);
-    const std::string noSettings =
-        taxi::SettingsReport("TaxiService.ini", taxi::SettingsFile::Missing, taxi::Settings{})[0];
+    const std::string noSettings = settings::SettingsReport(
+        "TaxiService.ini", settings::SettingsFile::Missing, settings::Settings{})[0];
     const auto problems =
-        taxi::SettingsReport("TaxiService.ini", taxi::SettingsFile::Read,
-                             taxi::ParseSettings("[Keys]\n\nHail = Q!\nSkip = ?\n"));
-    const std::string keys =
-        taxi::SettingsReport("TaxiService.ini", taxi::SettingsFile::Missing, taxi::Settings{})[1];
+        settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Read,
+                                 settings::ParseSettings("[Keys]\n\nHail = Q!\nSkip = ?\n"));
+    const std::string keys = settings::SettingsReport(
+        "TaxiService.ini", settings::SettingsFile::Missing, settings::Settings{})[1];
 
     // Whole lines, and the start of those the read-mes shorten with "...".
     const std::string quoted[] = {
@@ -86,8 +87,8 @@ TEST(ReadmeReport, TheReadmesNameEveryActionsSetting) {
     for (const char* readme : {"README.md", "release/README.txt.in"}) {
         const std::string text = Read(readme);
         for (taxi::Action action : taxi::allActions) {
-            EXPECT_NE(text.find(taxi::ToString(action)), std::string::npos)
-                << readme << " does not name " << taxi::ToString(action);
+            EXPECT_NE(text.find(settings::ActionName(action)), std::string::npos)
+                << readme << " does not name " << settings::ActionName(action);
         }
     }
 }

@@ -136,6 +136,11 @@ SmallFile ReadSmallFile(const std::wstring& path, std::size_t limit) {
     return file;
 }
 
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 bool WriteFileAnew(const std::wstring& path, std::string_view bytes) {
     if (path.empty()) return false;
     const Handle handle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,

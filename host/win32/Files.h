@@ -34,6 +34,9 @@ struct SmallFile {
 // could block the loading thread.
 SmallFile ReadSmallFile(const std::wstring& path, std::size_t limit);
 
+// Whether a file (not a folder) of that name is there.
+bool IsFile(const std::wstring& path);
+
 // Writes the file anew, replacing what it held. False when it cannot be written.
 bool WriteFileAnew(const std::wstring& path, std::string_view bytes);
 
