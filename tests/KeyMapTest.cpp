@@ -145,12 +145,13 @@ TEST_F(RemappedKeysTest, AnActionWithoutKeysStillAnswersItsPadButton) {
 
 TEST_F(RemappedKeysTest, AnyOfAnActionsKeysActs) {
     KeyMap map = DefaultKeyMap();
-    map[Action::Hail] = Keys({0x51, 0x45});  // Q, then E
+    // Four keys, the most an action holds, with the highest code last: each one alone hails.
+    map[Action::Hail] = Keys({0x51, 0x01, 0x45, 0xFE});
     TaxiState hailState;
     sim::RecordingSeam hailEvents;
     TaxiManager hailTaxi(host, hailState, hailEvents, map);
     host.Poke(host.playerPed, host::ped::pedState, pedstate::onFoot);
-    for (int key : {0x51, 0x45}) {
+    for (int key : {0x51, 0x01, 0x45, 0xFE}) {
         hailState = TaxiState{};
         host.SetKey(key, true);
         host.clock = 20000;
