@@ -27,7 +27,7 @@ namespace {
 // 0. One copy per process: when another copy of the plug-in already serves this process, this
 //    one stays inert for its life. It does not even look at the host: it takes the identity
 //    of an unknown executable, on which nothing is patched and nothing called.
-const host::win32::ProcessClaim claim;
+host::win32::ProcessClaim claim;
 constexpr host::HostIdentity notServing{host::HostVersion::Unknown, host::none};
 
 // The settings beside the .asi, read once; without them, the default keys.
@@ -36,7 +36,11 @@ const plugin::StartupSettings settings = plugin::ReadSettings();
 // 1. The binding: the build we run in is detected once, the module base read, every host
 //    address rebased for that build.
 host::win32::ProcessImage image;
-const host::HostIdentity& identity = claim.Serving() ? host::DetectHostIdentity(image) : notServing;
+const host::HostIdentity detected = claim.Serving() ? host::DetectHostIdentity(image) : notServing;
+// 1a. A copy from before the marker left none, but its stubs at the build's sites tell of it:
+//     this copy then stays out as beside any other copy.
+const host::win32::FoundCopy olderCopy = plugin::StandAsideForOlderCopy(claim, detected);
+const host::HostIdentity identity = olderCopy.base != 0 ? notServing : detected;
 const host::ResolvedBindings bindings(identity.version, identity.moduleBase);
 
 // 2. The catalogue, taxi::destinationCatalogue, is constant-initialised: it is in place before any
@@ -60,13 +64,11 @@ const host::win32::ReleaseFirst release(dispatchers);
 // 4. The fixed texts and the two texts' colours are constants of taxi/Texts.h.
 
 // 5. The load report beside the .asi: what was found and attached, or what kept the service
-//    out: another copy that serves, or a main module whose header cannot be trusted.
+//    out: another copy that serves, an older one, or a main module whose header cannot be
+//    trusted.
 host::LoadFacts ReportFacts() {
-    if (!claim.Serving()) {
-        const wchar_t* other = host::win32::ThisCopy().servingPath;
-        return plugin::RefusedStartFacts(host::LoadOutcome::AnotherCopy, host::none,
-                                         host::win32::Utf8(other != nullptr ? other : L""));
-    }
+    if (olderCopy.base != 0) return plugin::OlderCopyFacts(olderCopy);
+    if (!claim.Serving()) return plugin::AnotherCopyFacts();
     if (identity.version == host::HostVersion::Unknown && !image.HeaderTrusted()) {
         return plugin::RefusedStartFacts(host::LoadOutcome::UnreadableHeader, image.ModuleBase());
     }

@@ -57,6 +57,29 @@ host::LoadFacts RefusedStartFacts(host::LoadOutcome outcome, host::HostAddress m
     return facts;
 }
 
+host::win32::FoundCopy StandAsideForOlderCopy(host::win32::ProcessClaim& claim,
+                                              const host::HostIdentity& identity) {
+    if (!claim.Serving() || identity.version == host::HostVersion::Unknown) return {};
+    host::win32::FoundCopy older = host::win32::CopyAtSites(identity.version, identity.moduleBase);
+    if (older.base != 0) claim.Withdraw();
+    return older;
+}
+
+host::LoadFacts AnotherCopyFacts() {
+    const host::win32::CopyRole role = host::win32::ThisCopy();
+    host::LoadFacts facts =
+        RefusedStartFacts(host::LoadOutcome::AnotherCopy, host::none,
+                          host::win32::Utf8(role.servingPath != nullptr ? role.servingPath : L""));
+    facts.otherCopyVersion = host::win32::TaxiServiceVersion(role.servingBase).value_or("");
+    return facts;
+}
+
+host::LoadFacts OlderCopyFacts(const host::win32::FoundCopy& older) {
+    host::LoadFacts facts = RefusedStartFacts(host::LoadOutcome::OlderCopy, host::none, older.path);
+    facts.otherCopyVersion = older.version;
+    return facts;
+}
+
 bool WriteLoadReport(const StartupSettings& startup, host::LoadFacts facts) {
     if (!startup.settings.writeLog) return false;
     const std::wstring plugin = host::win32::OwnModulePath();

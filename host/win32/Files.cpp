@@ -59,6 +59,11 @@ std::wstring ProgramPath() {
     return ModulePath(nullptr);
 }
 
+std::wstring ModulePathAt(std::uint32_t base) {
+    return base == 0 ? std::wstring()
+                     : ModulePath(reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(base)));
+}
+
 std::wstring WithExtension(const std::wstring& path, std::wstring_view extension) {
     std::size_t nameStart = path.size();
     while (nameStart > 0 && !IsSeparator(path[nameStart - 1])) --nameStart;
