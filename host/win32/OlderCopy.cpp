@@ -3,11 +3,10 @@
 #include <windows.h>
 
 #include <array>
-#include <cstddef>
 #include <cstring>
 
 #include "host/Attach.h"
-#include "host/Cat.h"
+#include "host/VersionResource.h"
 #include "host/win32/Files.h"
 
 // The linker's symbol at the start of this module's own image.
@@ -59,140 +58,29 @@ std::uint32_t ImageOf(std::uint32_t address) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info.AllocationBase));
 }
 
-// Resource types and the version block's own marks.
-constexpr std::uint32_t versionType = 16;  // RT_VERSION
-constexpr std::uint32_t fixedInfoSignature = 0xFEEF04BD;
-constexpr std::size_t versionBlockLimit = 4096;
+// The image at base as it lies in memory: only bytes of its own mapping, readable as they are.
+class MappedImage final : public ImageBytes {
+  public:
+    explicit MappedImage(std::uint32_t base) : base_(base) {}
+    bool Read(std::uint32_t offset, void* out, std::uint32_t size) override {
+        const std::uint64_t address = std::uint64_t{base_} + offset;
+        if (address + size > 0x100000000ull) return false;
+        const auto at = static_cast<std::uint32_t>(address);
+        if (!Readable(at, size, base_)) return false;
+        std::memcpy(out, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(at)), size);
+        return true;
+    }
 
-struct ResourceSection {
-    std::uint32_t start = 0;  // its address
-    std::uint32_t size = 0;
+  private:
+    std::uint32_t base_;
 };
-
-// The resource section of the PE image at base, from a header that is checked, not trusted.
-std::optional<ResourceSection> ResourcesOf(std::uint32_t base) {
-    std::uint16_t mz = 0;
-    std::uint32_t ntOffset = 0;
-    if (!ReadChecked(base, mz, base) || mz != 0x5A4D || !ReadChecked(base + 0x3C, ntOffset, base) ||
-        ntOffset < 0x40 || ntOffset > 0x1000 || ntOffset % 4 != 0) {
-        return std::nullopt;
-    }
-    const std::uint32_t nt = base + ntOffset;
-    const std::uint32_t optional = nt + 24;
-    std::uint32_t signature = 0;
-    std::uint16_t magic = 0;
-    std::uint32_t imageSize = 0;
-    std::uint32_t directories = 0;
-    ResourceSection section;
-    if (!ReadChecked(nt, signature, base) || signature != 0x00004550 ||
-        !ReadChecked(optional, magic, base) || magic != 0x10B ||
-        !ReadChecked(optional + 56, imageSize, base) ||
-        !ReadChecked(optional + 92, directories, base) || directories <= 2 ||
-        !ReadChecked(optional + 96 + 2 * 8, section.start, base) ||
-        !ReadChecked(optional + 96 + 2 * 8 + 4, section.size, base) || section.start == 0 ||
-        section.size < 16 || std::uint64_t{section.start} + section.size > imageSize) {
-        return std::nullopt;
-    }
-    section.start += base;
-    return section;
-}
-
-// The offset, from the section's start, that a directory's entry gives: the entry of that id,
-// or the first entry for id 0. Bit 31 of it tells a directory below.
-std::optional<std::uint32_t> EntryOf(const ResourceSection& section, std::uint32_t base,
-                                     std::uint32_t directory, std::uint32_t id) {
-    if (std::uint64_t{directory} + 16 > section.size) return std::nullopt;
-    std::uint16_t named = 0;
-    std::uint16_t numbered = 0;
-    if (!ReadChecked(section.start + directory + 12, named, base) ||
-        !ReadChecked(section.start + directory + 14, numbered, base)) {
-        return std::nullopt;
-    }
-    const std::uint32_t count = std::uint32_t{named} + numbered;
-    for (std::uint32_t i = id == 0 ? 0 : named; i < count; ++i) {
-        const std::uint32_t entry = directory + 16 + 8 * i;
-        if (std::uint64_t{entry} + 8 > section.size) return std::nullopt;
-        std::uint32_t name = 0;
-        std::uint32_t offset = 0;
-        if (!ReadChecked(section.start + entry, name, base) ||
-            !ReadChecked(section.start + entry + 4, offset, base)) {
-            return std::nullopt;
-        }
-        if (id == 0 || name == id) return offset;
-    }
-    return std::nullopt;
-}
-
-constexpr std::uint32_t belowBit = 0x80000000u;
-
-// The version block, type 16, its first name, its first language.
-std::optional<std::array<std::uint8_t, versionBlockLimit>> VersionBlock(std::uint32_t base,
-                                                                        std::uint32_t& size) {
-    const std::optional<ResourceSection> section = ResourcesOf(base);
-    if (!section) return std::nullopt;
-    std::uint32_t directory = 0;
-    for (std::uint32_t id : {versionType, 0u}) {
-        const std::optional<std::uint32_t> below = EntryOf(*section, base, directory, id);
-        if (!below || (*below & belowBit) == 0) return std::nullopt;
-        directory = *below & ~belowBit;
-    }
-    const std::optional<std::uint32_t> leaf = EntryOf(*section, base, directory, 0);
-    if (!leaf || (*leaf & belowBit) != 0 || std::uint64_t{*leaf} + 16 > section->size) {
-        return std::nullopt;
-    }
-    std::uint32_t dataRva = 0;
-    if (!ReadChecked(section->start + *leaf, dataRva, base) ||
-        !ReadChecked(section->start + *leaf + 4, size, base) || size < 92) {
-        return std::nullopt;
-    }
-    if (size > versionBlockLimit) size = versionBlockLimit;
-    if (!Readable(base + dataRva, size, base)) return std::nullopt;
-    std::array<std::uint8_t, versionBlockLimit> block{};
-    std::memcpy(block.data(),
-                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(base + dataRva)), size);
-    return block;
-}
-
-bool SameWide(const std::uint8_t* bytes, std::size_t room, const char16_t* text) {
-    for (std::size_t i = 0;; ++i) {
-        if (2 * i + 2 > room) return false;
-        const auto c = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-        if (c != text[i]) return false;
-        if (c == u'\0') return true;
-    }
-}
-
-// A string of the block: its key, then its value from the next 4-byte boundary.
-bool HasString(const std::uint8_t* block, std::size_t size, const char16_t* key,
-               std::size_t keyChars, const char16_t* value) {
-    for (std::size_t at = 0; at + 2 * (keyChars + 1) <= size; at += 2) {
-        if (!SameWide(block + at, size - at, key)) continue;
-        const std::size_t valueAt = (at + 2 * (keyChars + 1) + 3) & ~std::size_t{3};
-        if (valueAt < size && SameWide(block + valueAt, size - valueAt, value)) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
 std::optional<std::string> TaxiServiceVersion(std::uint32_t base) {
     if (base == 0) return std::nullopt;
-    std::uint32_t size = 0;
-    const auto block = VersionBlock(base, size);
-    if (!block) return std::nullopt;
-    // VS_VERSION_INFO: lengths and type, its key, then the fixed part on a 4-byte boundary.
-    if (!SameWide(block->data() + 6, size - 6, u"VS_VERSION_INFO") ||
-        !HasString(block->data(), size, u"ProductName", 11, u"Taxi Service")) {
-        return std::nullopt;
-    }
-    std::uint32_t signature = 0;
-    std::uint32_t high = 0;
-    std::uint32_t low = 0;
-    std::memcpy(&signature, block->data() + 40, 4);
-    std::memcpy(&high, block->data() + 48, 4);
-    std::memcpy(&low, block->data() + 52, 4);
-    if (signature != fixedInfoSignature) return std::string();
-    return Cat({Decimal(high >> 16), ".", Decimal(high & 0xFFFF), ".", Decimal(low >> 16)});
+    MappedImage image(base);
+    return ProductVersion(image, u"Taxi Service");
 }
 
 FoundCopy CopyAtSites(HostVersion version, HostAddress moduleBase) {
