@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "taxi/Settings.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ void CheckPrintable(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > taxi::settingsSizeLimit) return 0;  // never parsed: the caller stops reading
+    if (size > settings::settingsSizeLimit) return 0;  // never parsed: the caller stops reading
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const taxi::Settings parsed = taxi::ParseSettings(text);
+    const settings::Settings parsed = settings::ParseSettings(text);
 
-    Check(parsed.problems.size() <= taxi::listedProblemLimit, "more problems listed than the limit");
+    Check(parsed.problems.size() <= settings::listedProblemLimit, "more problems listed than the limit");
     Check(parsed.problems.size() <= parsed.problemCount, "problems listed beyond their count");
     for (taxi::Action action : taxi::allActions) {
         const taxi::ActionKeys& keys = parsed.keys[action];
@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    for (const taxi::SettingsProblem& problem : parsed.problems) CheckPrintable(problem.text);
+    for (const settings::SettingsProblem& problem : parsed.problems) CheckPrintable(problem.text);
     for (const std::string& line :
-         taxi::SettingsReport("TaxiService.ini", taxi::SettingsFile::Read, parsed)) {
+         settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Read, parsed)) {
         CheckPrintable(line);
     }
     return 0;

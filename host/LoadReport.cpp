@@ -1,5 +1,8 @@
 #include "host/LoadReport.h"
 
+#include <array>
+#include <optional>
+
 #include "host/Cat.h"
 
 #ifndef TAXI_VERSION
@@ -25,6 +28,8 @@ const char* ToString(LoadOutcome outcome) {
             return "not the game";
         case LoadOutcome::AnotherCopy:
             return "another copy already running";
+        case LoadOutcome::OlderCopy:
+            return "an older copy serves";
         case LoadOutcome::UnreadableHeader:
             return "unreadable header";
         case LoadOutcome::SiteUnreadable:
@@ -101,6 +106,84 @@ std::string ProtectionName(std::uint32_t protection) {
     return text;
 }
 
+bool OwnSettingsApply(LoadOutcome outcome) {
+    switch (outcome) {
+        case LoadOutcome::NotTheGame:
+        case LoadOutcome::AnotherCopy:
+        case LoadOutcome::OlderCopy:
+        case LoadOutcome::UnreadableHeader:
+            return false;
+        default:
+            return true;
+    }
+}
+
+namespace {
+
+// "1.2.3" as its three numbers; none unless it is exactly that shape.
+std::optional<std::array<std::uint32_t, 3>> VersionNumbers(std::string_view text) {
+    std::array<std::uint32_t, 3> numbers{};
+    std::size_t part = 0;
+    std::size_t digits = 0;
+    for (char c : text) {
+        if (c == '.') {
+            if (digits == 0 || ++part == numbers.size()) return std::nullopt;
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && digits < 5) {
+            numbers[part] = numbers[part] * 10 + static_cast<std::uint32_t>(c - '0');
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || part != numbers.size() - 1) return std::nullopt;
+    return numbers;
+}
+
+// The inactive copy's next step: which file to keep and which to delete.
+std::string ToDoBesideAnotherCopy(const LoadFacts& facts) {
+    const std::string& path = facts.otherCopyPath;
+    const std::string& theirs = facts.otherCopyVersion;
+    const std::string ours = PluginVersion();
+    if (path.empty()) {
+        return "to do: keep one copy of the plug-in: look for another of its .asi files in the "
+               "game folder and in scripts/";
+    }
+    if (!VersionNumbers(theirs)) {
+        return Cat({"to do: keep one copy: delete this one (", ours, ") or the one at ", path,
+                    " (its file properties show its version); keep the newer"});
+    }
+    const int order = CompareVersions(theirs, ours);
+    if (order < 0) {
+        return Cat({"to do: delete the older copy at ", path, " (", theirs, ") and keep this one (",
+                    ours, "); this one serves from the next start"});
+    }
+    if (order > 0) {
+        return Cat({"to do: delete this copy (", ours, "); keep the newer one at ", path, " (",
+                    theirs, "), which serves"});
+    }
+    return Cat({"to do: delete this copy; the one at ", path, " is the same version (", theirs,
+                ") and serves"});
+}
+
+std::string KnownBuilds() {
+    std::string builds;
+    for (std::size_t i = 0; i < recognisedBuilds.size(); ++i) {
+        if (i > 0) builds += i + 1 == recognisedBuilds.size() ? " and " : ", ";
+        builds += Decimal(static_cast<std::uint32_t>(recognisedBuilds[i]));
+    }
+    return builds;
+}
+
+}  // namespace
+
+int CompareVersions(std::string_view a, std::string_view b) {
+    const auto x = VersionNumbers(a);
+    const auto y = VersionNumbers(b);
+    if (!x || !y) return 0;
+    return *x < *y ? -1 : *x > *y ? 1 : 0;
+}
+
 LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment) {
     LoadFacts facts;
     facts.outcome = OutcomeOf(attachment.Status());
@@ -158,11 +241,19 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
     const std::string build = Decimal(static_cast<std::uint32_t>(facts.build));
     switch (facts.outcome) {
         case LoadOutcome::AnotherCopy:
-            lines.push_back(
-                facts.otherCopyPath.empty()
-                    ? std::string("found: another copy already running: the call "
-                                  "sites lead into its stubs")
-                    : Cat({"found: another copy already running: ", facts.otherCopyPath}));
+            lines.push_back(facts.otherCopyPath.empty()
+                                ? std::string("found: another copy already running: the call "
+                                              "sites lead into its stubs")
+                                : Cat({"found: another copy already running: ", facts.otherCopyPath,
+                                       facts.otherCopyVersion.empty()
+                                           ? ""
+                                           : Cat({" (", facts.otherCopyVersion, ")"})}));
+            break;
+        case LoadOutcome::OlderCopy:
+            lines.push_back(Cat({"found: an older copy (",
+                                 facts.otherCopyVersion.empty() ? std::string("before 1.1.0")
+                                                                : facts.otherCopyVersion,
+                                 ") serves at ", facts.otherCopyPath, ": delete it"}));
             break;
         case LoadOutcome::UnreadableHeader:
             lines.push_back(Cat({"found: the program's header is unreadable, module base ", base}));
@@ -212,9 +303,28 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
             lines.push_back("inactive: memory ran out while loading; nothing attached");
             break;
         case LoadOutcome::AnotherCopy:
-            lines.push_back("inactive: this copy stays out of the way; nothing attached");
+            lines.push_back(
+                "inactive: this copy stays out of the way; nothing attached, and its settings "
+                "file is not used");
+            lines.push_back(ToDoBesideAnotherCopy(facts));
+            break;
+        case LoadOutcome::OlderCopy:
+            // It has no settings file: 1.0.0 ran on the default keys.
+            lines.push_back(
+                "inactive: this copy stays out of the way while the older one serves, on its "
+                "default keys; nothing attached, and this copy's settings file is not used");
+            lines.push_back(Cat({"to do: delete ", facts.otherCopyPath, " and keep this copy (",
+                                 PluginVersion(), "); this one serves from the next start"}));
             break;
         case LoadOutcome::NotTheGame:
+            lines.push_back("inactive: nothing attached");
+            lines.push_back(Cat({"known: builds ", KnownBuilds(), " of the game's executable"}));
+            lines.push_back(
+                "to do: nothing, if this program is not the game (a launcher, a tool, another "
+                "game); if it is the game, check that its build is one of those and that its "
+                "executable is not modified (a patch, a crack or a no-CD fix changes the code "
+                "the plug-in looks for)");
+            break;
         case LoadOutcome::UnreadableHeader:
         case LoadOutcome::NotAttached:
             lines.push_back("inactive: nothing attached");
@@ -225,7 +335,7 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
             Cat({"warning: the protection of the code at ", Hex(facts.unrestoredSite, 8),
                  " could not be put back after the write"}));
     }
-    lines.insert(lines.end(), extra.begin(), extra.end());
+    if (OwnSettingsApply(facts.outcome)) lines.insert(lines.end(), extra.begin(), extra.end());
     return lines;
 }
 

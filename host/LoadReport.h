@@ -22,6 +22,7 @@ enum class LoadOutcome : std::uint8_t {
     Attached,          // the running build's call sites are ours: the service runs
     NotTheGame,        // no recognised build: another program, or an unknown executable
     AnotherCopy,       // a copy of the plug-in loaded earlier serves this process
+    OlderCopy,         // a copy from before the one-copy marker (1.0.0) serves this process
     UnreadableHeader,  // the main module's header cannot be trusted
     SiteUnreadable,    // a call site's bytes could not be read
     SiteNotACall,      // a call site holds something other than a call
@@ -51,9 +52,11 @@ struct LoadFacts {
     std::uint8_t siteByte = 0;
     // SiteProtected: the protection of the site's page as the system gives it.
     std::uint32_t siteProtection = 0;
-    // AnotherCopy: where the serving copy was loaded from; empty when it was found by the call
-    // sites leading into its stubs, not by its marker.
+    // AnotherCopy, OlderCopy: where the serving copy was loaded from, and its version as its
+    // version resource gives it ("1.0.0"; empty when that is not known). AnotherCopy's path is
+    // empty when it was found by the call sites leading into its stubs, not by its marker.
     std::string otherCopyPath;
+    std::string otherCopyVersion;
     // Code whose protection could not be put back after a write, none when all of it was.
     HostAddress unrestoredSite = none;
     // Attached: whether the controller's buttons reach the service, where the capture call
@@ -67,11 +70,20 @@ struct LoadFacts {
 // A page protection as Windows names it: "PAGE_EXECUTE_READ | PAGE_GUARD".
 std::string ProtectionName(std::uint32_t protection);
 
+// Whether this copy's settings file and keys are in force: only when this copy is the one
+// that serves (or would, but for a call site it cannot use) the game.
+bool OwnSettingsApply(LoadOutcome outcome);
+
+// -1, 0 or 1 as version a is older than, the same as, or newer than b ("1.10.0" is newer than
+// "1.9.2"); 0 too when either is not a version.
+int CompareVersions(std::string_view a, std::string_view b);
+
 // The facts the attachment knows; the paths and the time are the caller's.
 LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment);
 
-// The report's lines: the version, what was found, what was attached, then the extra lines
-// (the settings) as they are.
+// The report's lines: the version, what was found, what was attached, what to do when this
+// copy stays out, then the extra lines (the settings) as they are, only where this copy's
+// settings apply (OwnSettingsApply).
 std::vector<std::string> LoadReportLines(const LoadFacts& facts,
                                          const std::vector<std::string>& extra);
 // The lines as the file holds them: CRLF after each, so Notepad shows them as lines.

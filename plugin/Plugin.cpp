@@ -40,9 +40,12 @@ const plugin::StartupSettings settings = plugin::ReadSettings();
 //    wiped our variables): this one then yields the claim and stays inert as well.
 host::win32::ProcessImage image;
 host::win32::ProcessCode code;
-const host::HostIdentity& detected = claim.Serving() ? host::DetectHostIdentity(image) : notServing;
+const host::HostIdentity detected = claim.Serving() ? host::DetectHostIdentity(image) : notServing;
 const bool servedElsewhere = host::win32::ServedByAnotherCopy(code, detected) && claim.GiveWay();
-const host::HostIdentity& identity = servedElsewhere ? notServing : detected;
+// 1a. A copy from before the marker left none, but its stubs at the build's sites tell of it:
+//     this copy then stays out as beside any other copy.
+const host::win32::FoundCopy olderCopy = plugin::StandAsideForOlderCopy(claim, detected);
+const host::HostIdentity identity = servedElsewhere || olderCopy.base != 0 ? notServing : detected;
 const host::ResolvedBindings bindings(identity.version, identity.moduleBase);
 
 // 2. The catalogue, taxi::destinationCatalogue, is constant-initialised: it is in place before any
@@ -75,14 +78,11 @@ bool InertWhenShortOfMemory() {
 const bool shortOfMemory = InertWhenShortOfMemory();
 
 // 5. The load report beside the .asi: what was found and attached, or what kept the service
-//    out: another copy that serves, memory that ran out, a main module whose header cannot be
-//    trusted, or a site in a page kept closed.
+//    out: another copy that serves, an older one, memory that ran out, a main module whose
+//    header cannot be trusted, or a site in a page kept closed.
 host::LoadFacts ReportFacts() {
-    if (!claim.Serving()) {
-        const wchar_t* other = host::win32::ThisCopy().servingPath;
-        return plugin::RefusedStartFacts(host::LoadOutcome::AnotherCopy, host::none,
-                                         host::win32::Utf8(other != nullptr ? other : L""));
-    }
+    if (olderCopy.base != 0) return plugin::OlderCopyFacts(olderCopy);
+    if (!claim.Serving()) return plugin::AnotherCopyFacts();
     if (shortOfMemory || plugin::MemoryRanOut()) {
         host::LoadFacts facts =
             plugin::RefusedStartFacts(host::LoadOutcome::OutOfMemory, identity.moduleBase);

@@ -6,18 +6,18 @@ namespace plugin {
 
 namespace {
 
-taxi::SettingsFile SettingsFileOf(host::win32::FileRead read) {
+settings::SettingsFile SettingsFileOf(host::win32::FileRead read) {
     switch (read) {
         case host::win32::FileRead::Missing:
-            return taxi::SettingsFile::Missing;
+            return settings::SettingsFile::Missing;
         case host::win32::FileRead::Read:
-            return taxi::SettingsFile::Read;
+            return settings::SettingsFile::Read;
         case host::win32::FileRead::TooLarge:
-            return taxi::SettingsFile::TooLarge;
+            return settings::SettingsFile::TooLarge;
         case host::win32::FileRead::Unreadable:
             break;
     }
-    return taxi::SettingsFile::Unreadable;
+    return settings::SettingsFile::Unreadable;
 }
 
 }  // namespace
@@ -28,11 +28,18 @@ StartupSettings ReadSettings() {
     // folder the game runs in.
     const std::wstring plugin = host::win32::OwnModulePath();
     if (plugin.empty()) return startup;
-    const host::win32::SmallFile file = host::win32::ReadSmallFile(
-        host::win32::WithExtension(plugin, L".ini"), taxi::settingsSizeLimit);
+    const std::wstring ini = host::win32::WithExtension(plugin, L".ini");
+    const host::win32::SmallFile file =
+        host::win32::ReadSmallFile(ini, settings::settingsSizeLimit);
     startup.file = SettingsFileOf(file.result);
+    // Saved from Notepad as a text file, it is TaxiService.ini.txt, and Explorer shows it as
+    // the name the player meant.
+    if (startup.file == settings::SettingsFile::Missing &&
+        host::win32::IsFile(std::wstring(ini).append(L".txt"))) {
+        startup.file = settings::SettingsFile::MissingTxt;
+    }
     if (file.result == host::win32::FileRead::Read) {
-        startup.settings = taxi::ParseSettings(file.bytes);
+        startup.settings = settings::ParseSettings(file.bytes);
     }
     return startup;
 }
@@ -50,6 +57,29 @@ host::LoadFacts RefusedStartFacts(host::LoadOutcome outcome, host::HostAddress m
     return facts;
 }
 
+host::win32::FoundCopy StandAsideForOlderCopy(host::win32::ProcessClaim& claim,
+                                              const host::HostIdentity& identity) {
+    if (!claim.Serving() || identity.version == host::HostVersion::Unknown) return {};
+    host::win32::FoundCopy older = host::win32::CopyAtSites(identity.version, identity.moduleBase);
+    if (older.base != 0) claim.GiveWay();
+    return older;
+}
+
+host::LoadFacts AnotherCopyFacts() {
+    const host::win32::CopyRole role = host::win32::ThisCopy();
+    host::LoadFacts facts =
+        RefusedStartFacts(host::LoadOutcome::AnotherCopy, host::none,
+                          host::win32::Utf8(role.servingPath != nullptr ? role.servingPath : L""));
+    facts.otherCopyVersion = host::win32::TaxiServiceVersion(role.servingBase).value_or("");
+    return facts;
+}
+
+host::LoadFacts OlderCopyFacts(const host::win32::FoundCopy& older) {
+    host::LoadFacts facts = RefusedStartFacts(host::LoadOutcome::OlderCopy, host::none, older.path);
+    facts.otherCopyVersion = older.version;
+    return facts;
+}
+
 bool WriteLoadReport(const StartupSettings& startup, host::LoadFacts facts) {
     if (!startup.settings.writeLog) return false;
     const std::wstring plugin = host::win32::OwnModulePath();
@@ -60,7 +90,7 @@ bool WriteLoadReport(const StartupSettings& startup, host::LoadFacts facts) {
     const std::string settingsName =
         host::win32::Utf8(host::win32::FileNameOf(host::win32::WithExtension(plugin, L".ini")));
     const std::vector<std::string> lines = host::LoadReportLines(
-        facts, taxi::SettingsReport(settingsName, startup.file, startup.settings));
+        facts, settings::SettingsReport(settingsName, startup.file, startup.settings));
     return host::win32::WriteFileAnew(host::win32::WithExtension(plugin, L".log"),
                                       host::LoadReportText(lines));
 }

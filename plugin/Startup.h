@@ -8,13 +8,15 @@
 #include "host/Attach.h"
 #include "host/Binding.h"
 #include "host/LoadReport.h"
-#include "taxi/Settings.h"
+#include "host/win32/OlderCopy.h"
+#include "host/win32/OneCopy.h"
+#include "settings/Settings.h"
 
 namespace plugin {
 
 struct StartupSettings {
-    taxi::Settings settings;  // the defaults when there is no usable file
-    taxi::SettingsFile file = taxi::SettingsFile::Missing;
+    settings::Settings settings;  // the defaults when there is no usable file
+    settings::SettingsFile file = settings::SettingsFile::Missing;
 };
 
 StartupSettings ReadSettings();
@@ -27,6 +29,16 @@ host::LoadFacts StartFacts(const host::HostIdentity& identity, const host::Attac
 // hand in their outcome, in place of StartFacts.
 host::LoadFacts RefusedStartFacts(host::LoadOutcome outcome, host::HostAddress moduleBase,
                                   const std::string& otherCopyPath = {});
+
+// A copy from before the one-copy marker that serves at the build's sites: then this copy
+// withdraws its claim and stays out as beside any other copy. None found: nothing changes.
+host::win32::FoundCopy StandAsideForOlderCopy(host::win32::ProcessClaim& claim,
+                                              const host::HostIdentity& identity);
+
+// The facts of a copy that stays out: beside the one the marker names, with that one's version
+// from its version resource, or beside an older copy found at the sites.
+host::LoadFacts AnotherCopyFacts();
+host::LoadFacts OlderCopyFacts(const host::win32::FoundCopy& older);
 
 // Writes the report anew unless the settings turned it off. A folder that cannot be written
 // is no error: the report is not written and the plug-in goes on. True when it was written.

@@ -1,14 +1,12 @@
 #pragma once
 // The keys of each input action, as plain data: virtual-key codes per action, tested in the
 // order listed. The service takes one at construction; without settings it is the defaults,
-// which are the input map's own keys. Pad words are not part of it: they stay fixed.
+// which are the input map's own keys. Pad words are not part of it: they stay fixed. Their
+// names, as the settings file writes them, are the settings' business (settings/KeyNames.h).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace taxi {
 
@@ -28,13 +26,6 @@ inline constexpr std::size_t actionCount = 9;
 inline constexpr std::array<Action, actionCount> allActions{
     Action::Hail, Action::Menu, Action::CursorLeft, Action::CursorRight, Action::Confirm,
     Action::Skip, Action::Hold, Action::RideKey1,   Action::RideKey2};
-
-// The action's name in the settings file and the load report.
-const char* ToString(Action action);
-// Names in the settings file are read in any letter case, ASCII only: no locale at load.
-char Lower(char c);
-bool SameName(std::string_view a, std::string_view b);
-std::optional<Action> ActionNamed(std::string_view name);  // any letter case
 
 // Enough for a key of one's own beside the defaults; a fixed size keeps the map plain data.
 inline constexpr std::size_t maxKeysPerAction = 4;
@@ -87,13 +78,5 @@ class KeyMap {
 
 // The input map's keys.
 KeyMap DefaultKeyMap();
-
-// --- Key names, as the settings file writes them: E, Up, Space, Numpad1, F5, or a code such
-// as 0x45. Any letter case.
-std::optional<std::uint8_t> KeyCodeNamed(std::string_view name);
-// The name the settings file would use, "0x.." for a code without one.
-std::string KeyName(std::uint8_t code);
-// "Up, W"; "None" for no key.
-std::string KeyNames(const ActionKeys& keys);
 
 }  // namespace taxi

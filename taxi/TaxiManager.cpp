@@ -13,7 +13,7 @@ namespace ped = host::ped;
 
 TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
                          const KeyMap& keys)
-    : host_(host), state_(state), keys_(keys) {
+    : host_(host), state_(state), keyTable_(TableOf(keys)) {
     events.Subscribe(HostEvent::PedCache, Handler::Closure([this] { RefreshPlayerPed(); }));
     events.Subscribe(HostEvent::Reset, Handler::Closure([this] { ResetState(); }));
     events.Subscribe(HostEvent::Draw, Handler::Closure([this] { DrawTexts(); }));
@@ -166,8 +166,19 @@ void TaxiManager::ExpireTexts() {
     }
 }
 
-bool TaxiManager::KeyDown(int virtualKey) {
-    return (static_cast<std::uint16_t>(host_.KeyState(virtualKey)) & 0x8000u) != 0;
+TaxiManager::KeyTable TaxiManager::TableOf(const KeyMap& keys) {
+    KeyTable table{};
+    for (Action action : allActions) {
+        std::uint32_t& codes = table[static_cast<std::size_t>(action)];
+        unsigned shift = 0;
+        // A map's codes are 0x01..0xFE; a 0 would end the action's keys early.
+        for (std::uint8_t code : keys[action]) {
+            if (code == 0) continue;
+            codes |= std::uint32_t{code} << shift;
+            shift += 8;
+        }
+    }
+    return table;
 }
 
 bool TaxiManager::PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame) {

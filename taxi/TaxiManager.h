@@ -70,12 +70,17 @@ class TaxiManager {
     void CapturePad();
 
     // --- Input.
-    bool KeyDown(int virtualKey);
-    // Any of the action's keys, tested in the map's order up to the first one down. Inline:
-    // every frame tests several actions.
+    bool KeyDown(int virtualKey) {
+        return (static_cast<std::uint16_t>(host_.KeyState(virtualKey)) & 0x8000u) != 0;
+    }
+    // Any of the action's keys, tested in the map's order up to the first one down. Inline,
+    // over a table made once at construction: an action's codes packed into one word, the
+    // first in the low byte, ended by a 0 byte (no key has code 0). A frame tests up to ten
+    // actions, and only the keys the map holds.
     bool KeyDown(Action action) {
-        for (std::uint8_t code : keys_[action]) {
-            if (KeyDown(code)) return true;
+        for (std::uint32_t codes = keyTable_[static_cast<std::size_t>(action)]; codes != 0;
+             codes >>= 8) {
+            if (KeyDown(static_cast<int>(codes & 0xFFu))) return true;
         }
         return false;
     }
@@ -145,7 +150,10 @@ class TaxiManager {
 
     host::Host& host_;
     TaxiState& state_;
-    const KeyMap keys_;
+    static_assert(maxKeysPerAction <= 4, "an action's codes fit one 32-bit word");
+    using KeyTable = std::array<std::uint32_t, actionCount>;
+    static KeyTable TableOf(const KeyMap& keys);
+    const KeyTable keyTable_;
 };
 
 }  // namespace taxi

@@ -1,8 +1,9 @@
-// The key map: the names a player writes for keys, the default keys, and a service that
-// acts on the keys of the map it was given and on no others.
+// The key map: the default keys, and a service that acts on the keys of the map it was given
+// and on no others.
 
 #include <initializer_list>
 
+#include "settings/KeyNames.h"
 #include "tests/sim/TaxiFixture.h"
 
 namespace taxi {
@@ -38,58 +39,6 @@ TEST(KeyMap, AnActionHoldsEachKeyOnceAndAtMostFour) {
     EXPECT_TRUE(keys.Add(0x48));
     EXPECT_FALSE(keys.Add(0x49));
     EXPECT_EQ(keys, Keys({0x45, 0x46, 0x47, 0x48}));
-    EXPECT_EQ(KeyNames(keys), "E, F, G, H");
-    EXPECT_EQ(KeyNames(ActionKeys{}), "None");
-}
-
-TEST(KeyMap, ActionsGoByTheirSettingNamesInAnyCase) {
-    for (Action action : allActions) {
-        EXPECT_EQ(ActionNamed(ToString(action)), action) << ToString(action);
-    }
-    EXPECT_EQ(ActionNamed("cursorleft"), Action::CursorLeft);
-    EXPECT_EQ(ActionNamed("RIDEKEY2"), Action::RideKey2);
-    for (const char* name : {"", "Hail ", "Cursor Left", "RideKey3", "hai"}) {
-        EXPECT_EQ(ActionNamed(name), std::nullopt) << '"' << name << '"';
-    }
-}
-
-TEST(KeyNames, NamesAndCodesAPlayerWrites) {
-    struct Case {
-        const char* name;
-        int code;
-    };
-    const Case cases[] = {
-        {"E", 0x45},         {"e", 0x45},        {"Z", 0x5A},         {"0", 0x30},
-        {"9", 0x39},         {"Up", 0x26},       {"DOWN", 0x28},      {"left", 0x25},
-        {"Right", 0x27},     {"Space", 0x20},    {"Enter", 0x0D},     {"Return", 0x0D},
-        {"Esc", 0x1B},       {"Numpad0", 0x60},  {"numpad9", 0x69},   {"F1", 0x70},
-        {"f5", 0x74},        {"F12", 0x7B},      {"F24", 0x87},       {"LShift", 0xA0},
-        {"RCtrl", 0xA3},     {"PageDown", 0x22}, {"NumpadAdd", 0x6B}, {"MouseMiddle", 0x04},
-        {"Semicolon", 0xBA}, {"Quote", 0xDE},    {"0x45", 0x45},      {"0X4a", 0x4A},
-        {"0x1", 0x01},       {"0xFE", 0xFE},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(KeyCodeNamed(c.name), std::optional<std::uint8_t>(c.code)) << c.name;
-    }
-    for (const char* name : {"",         " E",       "EE",     "F0",   "F25",  "F05",     "F1.",
-                             "Numpad10", "Numpad01", "Numpad", "0x",   "0x00", "0xFF",    "0x100",
-                             "0x4G",     "0x-1",     "Up2",    "None", "Hail", "\xC3\x89"}) {
-        EXPECT_EQ(KeyCodeNamed(name), std::nullopt) << '"' << name << '"';
-    }
-    EXPECT_EQ(KeyCodeNamed(std::string_view("E\0", 2)), std::nullopt);
-}
-
-TEST(KeyNames, EveryCodeHasANameThatLeadsBackToIt) {
-    for (int code = 0x01; code <= 0xFE; ++code) {
-        const auto c = static_cast<std::uint8_t>(code);
-        const std::string name = KeyName(c);
-        EXPECT_EQ(KeyCodeNamed(name), std::optional<std::uint8_t>(c)) << name;
-    }
-    EXPECT_EQ(KeyName(0x45), "E");
-    EXPECT_EQ(KeyName(0x0D), "Enter");
-    EXPECT_EQ(KeyName(0x61), "Numpad1");
-    EXPECT_EQ(KeyName(0x74), "F5");
-    EXPECT_EQ(KeyName(0x07), "0x07");
 }
 
 // Every action on a key of its own that no default uses: the defaults do nothing any more,
@@ -158,11 +107,13 @@ TEST_F(RemappedKeysTest, EachActionAnswersItsNewKeyAndNotItsDefaults) {
             Prepare(action, clock += 1000);
             Press(old, clock);
             EXPECT_FALSE(Acted(action, clock))
-                << ToString(action) << " still answers its default " << KeyName(old);
+                << settings::ActionName(action) << " still answers its default "
+                << settings::KeyName(old);
         }
         Prepare(action, clock += 1000);
         Press(newKey[static_cast<std::size_t>(action)], clock);
-        EXPECT_TRUE(Acted(action, clock)) << ToString(action) << " does not answer its new key";
+        EXPECT_TRUE(Acted(action, clock))
+            << settings::ActionName(action) << " does not answer its new key";
     }
 }
 
@@ -196,19 +147,21 @@ TEST_F(RemappedKeysTest, AnActionWithoutKeysStillAnswersItsPadButton) {
 
 TEST_F(RemappedKeysTest, AnyOfAnActionsKeysActs) {
     KeyMap map = DefaultKeyMap();
-    map[Action::Hail] = Keys({0x51, 0x45});  // Q, then E
+    // Four keys, the most an action holds, with the highest code last: each one alone hails.
+    map[Action::Hail] = Keys({0x51, 0x01, 0x45, 0xFE});
     TaxiState hailState;
     sim::RecordingSeam hailEvents;
     TaxiManager hailTaxi(host, hailState, hailEvents, map);
     host.Poke(host.playerPed, host::ped::pedState, pedstate::onFoot);
-    for (int key : {0x51, 0x45}) {
+    for (int key : {0x51, 0x01, 0x45, 0xFE}) {
         hailState = TaxiState{};
         host.SetKey(key, true);
         host.clock = 20000;
         hailEvents.Raise(host::HostEvent::PedCache);
         hailEvents.Raise(host::HostEvent::Process);
         host.SetKey(key, false);
-        EXPECT_EQ(hailState.taxi, cab) << KeyName(static_cast<std::uint8_t>(key)) << " hails";
+        EXPECT_EQ(hailState.taxi, cab)
+            << settings::KeyName(static_cast<std::uint8_t>(key)) << " hails";
         EXPECT_THAT(host.calls, ElementsAre("HostPedPrepareOrder(player)",
                                             "HostSetPedObjective(player, 14, cab)"));
         host.calls.clear();

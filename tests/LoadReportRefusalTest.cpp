@@ -54,8 +54,6 @@ TEST(LoadReportRefusal, EachRefusalSaysWhatWasFoundAndWhy) {
          "code; nothing attached"},
         {shortOfMemory, "found: build 100, module base 0x00400000",
          "inactive: memory ran out while loading; nothing attached"},
-        {bySites, "found: another copy already running: the call sites lead into its stubs",
-         "inactive: this copy stays out of the way; nothing attached"},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> lines = host::LoadReportLines(c.facts, {"settings: one"});
@@ -64,6 +62,17 @@ TEST(LoadReportRefusal, EachRefusalSaysWhatWasFoundAndWhy) {
         EXPECT_EQ(lines[4], c.result);
         EXPECT_EQ(lines[5], "settings: one");
     }
+    // Found by its stubs, the other copy has no path to name; this copy's settings are not in
+    // force.
+    const std::vector<std::string> lines = host::LoadReportLines(bySites, {"settings: one"});
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[3], "found: another copy already running: the call sites lead into its stubs");
+    EXPECT_EQ(lines[4],
+              "inactive: this copy stays out of the way; nothing attached, and its settings file "
+              "is not used");
+    EXPECT_EQ(lines[5],
+              "to do: keep one copy of the plug-in: look for another of its .asi files in the "
+              "game folder and in scripts/");
 }
 
 TEST(LoadReportRefusal, ProtectionsAreNamedAsWindowsNamesThem) {

@@ -59,11 +59,12 @@ TEST(LoadReport, TheFirstLinesNameTheVersionTheTimeThisCopyAndTheProgram) {
     EXPECT_EQ(lines[7], "keys: two");
 }
 
-TEST(LoadReport, EachOutcomeSaysWhatWasFoundAndWhatWasAttached) {
+// From the "found:" line on, with the settings' lines handed in: every outcome's lines, and
+// the settings' lines only where this copy's settings are in force.
+TEST(LoadReport, EachOutcomeSaysWhatWasFoundWhatWasAttachedAndWhatToDo) {
     struct Case {
         LoadFacts facts;
-        const char* found;
-        const char* result;
+        std::vector<std::string> lines;
     };
     LoadFacts notACall = Facts(LoadOutcome::SiteNotACall);
     notACall.site = 0x48E49B;
@@ -76,49 +77,129 @@ TEST(LoadReport, EachOutcomeSaysWhatWasFoundAndWhatWasAttached) {
     changed.site = 0x48E420;
     LoadFacts noStub = Facts(LoadOutcome::NoStub);
     noStub.site = 0x582E6C;
-    LoadFacts anotherCopy = Facts(LoadOutcome::AnotherCopy, HostVersion::Unknown);
-    anotherCopy.otherCopyPath = "C:\\Games\\City\\scripts\\TaxiService.asi";
+    const std::string other = "C:\\Games\\City\\scripts\\TaxiService.asi";
+    const auto copy = [&](LoadOutcome outcome, std::string version, std::string path) {
+        LoadFacts facts = Facts(outcome, HostVersion::Unknown);
+        facts.otherCopyPath = std::move(path);
+        facts.otherCopyVersion = std::move(version);
+        return facts;
+    };
+    // This copy's version against the other's: one older, one newer, by every part.
+    const std::string ours = VersionFile();
+    const std::string stayOut =
+        "inactive: this copy stays out of the way; nothing attached, and its settings file is "
+        "not used";
     LoadFacts notTheGame = Facts(LoadOutcome::NotTheGame, HostVersion::Unknown);
     notTheGame.moduleBase = 0x10000000;
-    LoadFacts badHeader = Facts(LoadOutcome::UnreadableHeader, HostVersion::Unknown);
+    const std::string known = "known: builds 100, 110 and 120 of the game's executable";
+    const std::string check =
+        "to do: nothing, if this program is not the game (a launcher, a tool, another game); if "
+        "it is the game, check that its build is one of those and that its executable is not "
+        "modified (a patch, a crack or a no-CD fix changes the code the plug-in looks for)";
+    // No pad site was tried in these facts.
+    const std::string padNotAttached = "pad: controller buttons off: not attached";
+    const std::string settings = "settings: s";
+    const std::string keys = "keys: k";
 
     const Case cases[] = {
-        {Facts(LoadOutcome::Attached), "found: build 100, module base 0x00400000",
-         "attached: 6 call sites of 4 events; the service runs"},
+        {Facts(LoadOutcome::Attached),
+         {"found: build 100, module base 0x00400000",
+          "attached: 6 call sites of 4 events; the service runs", padNotAttached, settings, keys}},
         {Facts(LoadOutcome::Attached, HostVersion::Build120),
-         "found: build 120, module base 0x00400000",
-         "attached: 6 call sites of 4 events; the service runs"},
+         {"found: build 120, module base 0x00400000",
+          "attached: 6 call sites of 4 events; the service runs", padNotAttached, settings, keys}},
         {Facts(LoadOutcome::Attached, HostVersion::Build110),
-         "found: build 110, module base 0x00400000",
-         "attached: 6 call sites of 4 events; the service runs"},
-        {notTheGame, "found: not the game (no known build), module base 0x10000000",
-         "inactive: nothing attached"},
-        {notACall, "found: build 100, module base 0x00400000",
-         "inactive: the call site at 0x0048E49B holds 0x90, not a call (0xE8); nothing attached"},
-        {unreadable, "found: build 100, module base 0x00400000",
-         "inactive: the call site at 0x00582E6C cannot be read; nothing attached"},
-        {unwritable, "found: build 100, module base 0x00400000",
-         "inactive: the call site at 0x0048C26B cannot be written; nothing attached"},
-        {changed, "found: build 100, module base 0x00400000",
-         "inactive: the call site at 0x0048E420 changed while it was patched; nothing attached"},
-        {noStub, "found: build 100, module base 0x00400000",
-         "inactive: no stub of ours could be made for the call site at 0x00582E6C; nothing "
-         "attached"},
-        {anotherCopy,
-         "found: another copy already running: C:\\Games\\City\\scripts\\TaxiService.asi",
-         "inactive: this copy stays out of the way; nothing attached"},
-        {badHeader, "found: the program's header is unreadable, module base 0x00400000",
-         "inactive: nothing attached"},
-        {Facts(LoadOutcome::NotAttached), "found: build 100, module base 0x00400000",
-         "inactive: nothing attached"},
+         {"found: build 110, module base 0x00400000",
+          "attached: 6 call sites of 4 events; the service runs", padNotAttached, settings, keys}},
+        {notTheGame,
+         {"found: not the game (no known build), module base 0x10000000",
+          "inactive: nothing attached", known, check}},
+        {notACall,
+         {"found: build 100, module base 0x00400000",
+          "inactive: the call site at 0x0048E49B holds 0x90, not a call (0xE8); nothing attached",
+          settings, keys}},
+        {unreadable,
+         {"found: build 100, module base 0x00400000",
+          "inactive: the call site at 0x00582E6C cannot be read; nothing attached", settings,
+          keys}},
+        {unwritable,
+         {"found: build 100, module base 0x00400000",
+          "inactive: the call site at 0x0048C26B cannot be written; nothing attached", settings,
+          keys}},
+        {changed,
+         {"found: build 100, module base 0x00400000",
+          "inactive: the call site at 0x0048E420 changed while it was patched; nothing attached",
+          settings, keys}},
+        {noStub,
+         {"found: build 100, module base 0x00400000",
+          "inactive: no stub of ours could be made for the call site at 0x00582E6C; nothing "
+          "attached",
+          settings, keys}},
+        {copy(LoadOutcome::AnotherCopy, "", other),
+         {"found: another copy already running: " + other, stayOut,
+          "to do: keep one copy: delete this one (" + ours + ") or the one at " + other +
+              " (its file properties show its version); keep the newer"}},
+        {copy(LoadOutcome::AnotherCopy, "1.0.9", other),
+         {"found: another copy already running: " + other + " (1.0.9)", stayOut,
+          "to do: delete the older copy at " + other + " (1.0.9) and keep this one (" + ours +
+              "); this one serves from the next start"}},
+        {copy(LoadOutcome::AnotherCopy, "99.0.0", other),
+         {"found: another copy already running: " + other + " (99.0.0)", stayOut,
+          "to do: delete this copy (" + ours + "); keep the newer one at " + other +
+              " (99.0.0), which serves"}},
+        {copy(LoadOutcome::AnotherCopy, ours, other),
+         {"found: another copy already running: " + other + " (" + ours + ")", stayOut,
+          "to do: delete this copy; the one at " + other + " is the same version (" + ours +
+              ") and serves"}},
+        {copy(LoadOutcome::AnotherCopy, "", ""),
+         {"found: another copy already running: the call sites lead into its stubs", stayOut,
+          "to do: keep one copy of the plug-in: look for another of its .asi files in the game "
+          "folder and in scripts/"}},
+        {copy(LoadOutcome::OlderCopy, "1.0.0", "C:\\Games\\City\\TaxiService-1.0.asi"),
+         {"found: an older copy (1.0.0) serves at C:\\Games\\City\\TaxiService-1.0.asi: delete it",
+          "inactive: this copy stays out of the way while the older one serves, on its default "
+          "keys; nothing attached, and this copy's settings file is not used",
+          "to do: delete C:\\Games\\City\\TaxiService-1.0.asi and keep this copy (" + ours +
+              "); this one serves from the next start"}},
+        {Facts(LoadOutcome::UnreadableHeader, HostVersion::Unknown),
+         {"found: the program's header is unreadable, module base 0x00400000",
+          "inactive: nothing attached"}},
+        {Facts(LoadOutcome::NotAttached),
+         {"found: build 100, module base 0x00400000", "inactive: nothing attached", settings,
+          keys}},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> lines = host::LoadReportLines(c.facts, {});
-        // A service that runs says, on a line of its own, whether the controller reaches it.
-        const bool runs = c.facts.outcome == LoadOutcome::Attached;
-        ASSERT_EQ(lines.size(), runs ? 6u : 5u) << host::ToString(c.facts.outcome);
-        EXPECT_EQ(lines[3], c.found) << host::ToString(c.facts.outcome);
-        EXPECT_EQ(lines[4], c.result) << host::ToString(c.facts.outcome);
+        const std::vector<std::string> lines = host::LoadReportLines(c.facts, {settings, keys});
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_THAT(std::vector<std::string>(lines.begin() + 3, lines.end()),
+                    ElementsAreArray(c.lines))
+            << host::ToString(c.facts.outcome) << " " << c.facts.otherCopyVersion;
+    }
+}
+
+TEST(LoadReport, VersionsCompareByEachNumber) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    };
+    const Case cases[] = {
+        {"1.0.0", "1.1.0", -1},
+        {"1.1.0", "1.0.0", 1},
+        {"1.1.0", "1.1.0", 0},
+        {"1.9.2", "1.10.0", -1},
+        {"2.0.0", "1.99.99", 1},
+        {"1.1.1", "1.1.0", 1},
+        // Not a version: no order.
+        {"", "1.0.0", 0},
+        {"1.0", "1.1.0", 0},
+        {"1.0.0.0", "1.1.0", 0},
+        {"1..0", "1.1.0", 0},
+        {"1.0.x", "1.1.0", 0},
+        {"1.0.999999", "1.1.0", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::CompareVersions(c.a, c.b), c.order) << c.a << " against " << c.b;
     }
 }
 

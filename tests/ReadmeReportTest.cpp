@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "host/LoadReport.h"
-#include "taxi/Settings.h"
+#include "settings/KeyNames.h"
+#include "settings/Settings.h"
 
 #ifndef TAXI_SOURCE_DIR
 #error "TAXI_SOURCE_DIR must name the repository"
@@ -28,28 +30,46 @@ std::string Read(const std::string& name) {
 
 // The lines of the report from the "found:" line on, for one outcome.
 std::vector<std::string> Written(LoadOutcome outcome, host::HostVersion build,
-                                 void (*more)(LoadFacts&) = nullptr) {
+                                 const std::function<void(LoadFacts&)>& more = {}) {
     LoadFacts facts;
     facts.outcome = outcome;
     facts.build = build;
     facts.moduleBase = 0x400000;
-    if (more != nullptr) more(facts);
+    if (more) more(facts);
     const std::vector<std::string> lines = host::LoadReportLines(facts, {});
     return {lines.begin() + 3, lines.end()};
 }
 
-TEST(ReadmeReport, TheLinesTheReadmesExplainAreTheOnesThePluginWrites) {
+// Every kind of line the log can print is explained: whole, or up to where the read-mes cut it
+// short (a path, a version, "...").
+TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
     using host::HostVersion;
-    const auto attached = Written(LoadOutcome::Attached, HostVersion::Build100);
+    const auto withPath = [](std::string version) {
+        return [version](LoadFacts& f) {
+            f.otherCopyPath = "<path>";
+            f.otherCopyVersion = version;
+        };
+    };
     const auto notACall =
         Written(LoadOutcome::SiteNotACall, HostVersion::Build100, [](LoadFacts& f) {
             f.site = 0x48E49B;
             f.siteByte = 0x90;
         });
-    const auto anotherCopy = Written(LoadOutcome::AnotherCopy, HostVersion::Unknown,
-                                     [](LoadFacts& f) { f.otherCopyPath = "<path>"; });
     const auto notTheGame = Written(LoadOutcome::NotTheGame, HostVersion::Unknown);
-    const auto badHeader = Written(LoadOutcome::UnreadableHeader, HostVersion::Unknown);
+    const auto older = Written(LoadOutcome::OlderCopy, HostVersion::Unknown, withPath("1.0.0"));
+    const auto copyOlder =
+        Written(LoadOutcome::AnotherCopy, HostVersion::Unknown, withPath("1.0.9"));
+    const auto copyNewer =
+        Written(LoadOutcome::AnotherCopy, HostVersion::Unknown, withPath("99.0.0"));
+    const auto copySame =
+        Written(LoadOutcome::AnotherCopy, HostVersion::Unknown, withPath(host::PluginVersion()));
+    const auto copyUnknown = Written(LoadOutcome::AnotherCopy, HostVersion::Unknown, withPath(""));
+    const auto copyNowhere = Written(LoadOutcome::AnotherCopy, HostVersion::Unknown);
+    const auto settingsOf = [](settings::SettingsFile file, const char* text = "") {
+        return settings::SettingsReport("TaxiService.ini", file, settings::ParseSettings(text));
+    };
+    std::string many = "[Keys]\n";
+    for (int i = 0; i < 20; ++i) many += "Nonsense = x\n";
     const auto padOn = Written(LoadOutcome::Attached, HostVersion::Build100, [](LoadFacts& f) {
         f.pad = host::PadStatus::Attached;
         f.padSite = 0x49273B;
@@ -58,35 +78,81 @@ TEST(ReadmeReport, TheLinesTheReadmesExplainAreTheOnesThePluginWrites) {
         f.pad = host::PadStatus::NoCaptureCall;
         f.padUpdate = 0x492720;
     });
-    const std::string noSettings =
-        taxi::SettingsReport("TaxiService.ini", taxi::SettingsFile::Missing, taxi::Settings{})[0];
+    const auto closedPage =
+        Written(LoadOutcome::SiteProtected, HostVersion::Build100, [](LoadFacts& f) {
+            f.site = 0x48E420;
+            f.siteProtection = 0x01;
+        });
+    const auto unrestored = Written(LoadOutcome::Attached, HostVersion::Build100,
+                                    [](LoadFacts& f) { f.unrestoredSite = 0x48E420; });
     const auto problems =
-        taxi::SettingsReport("TaxiService.ini", taxi::SettingsFile::Read,
-                             taxi::ParseSettings("[Keys]\n\nHail = Q!\nSkip = ?\n"));
-    const std::string keys =
-        taxi::SettingsReport("TaxiService.ini", taxi::SettingsFile::Missing, taxi::Settings{})[1];
+        settingsOf(settings::SettingsFile::Read, "[Keys]\n\nHail = Q!\nSkip = ?\n");
 
-    // Whole lines, and the start of those the read-mes shorten with "...".
-    const std::string quoted[] = {
-        attached[0],
-        attached[1],
-        padOn[2],
-        padOff[2],
-        notACall[1],
-        anotherCopy[0],
-        notTheGame[0].substr(0, notTheGame[0].find("module base ") + 12),
-        badHeader[0].substr(0, badHeader[0].find(", ") + 2),
-        noSettings,
-        problems[0],
-        problems[1],
-        keys.substr(0, keys.find("; CursorLeft")),
-        "found: another copy already running:",
+    struct Quote {
+        std::string line;
+        const char* cutAt;  // the quote ends before it; nullptr: the whole line
+    };
+    const Quote quotes[] = {
+        {Written(LoadOutcome::Attached, HostVersion::Build100)[0], nullptr},
+        {Written(LoadOutcome::Attached, HostVersion::Build100)[1], nullptr},
+        {padOn[2], " (capture"},
+        {padOff[2], " 0x"},
+        {closedPage[1], " 0x"},
+        {closedPage[1].substr(closedPage[1].find(" lies in")), " PAGE_"},
+        {Written(LoadOutcome::OutOfMemory, HostVersion::Build100)[1], nullptr},
+        {unrestored[3], " 0x"},
+        {notTheGame[0].substr(0, notTheGame[0].find("module base ") + 12) + "...", nullptr},
+        {notTheGame[1], nullptr},
+        {notTheGame[2], nullptr},
+        {notTheGame[3].substr(0, notTheGame[3].find(" (a launcher")) + " ...", nullptr},
+        {copyOlder[0].substr(0, copyOlder[0].find(" (")), nullptr},
+        {copyOlder[1], nullptr},
+        {copyOlder[2].substr(0, copyOlder[2].find(" (")), nullptr},
+        {copyNewer[2].substr(0, copyNewer[2].find(" (")), nullptr},
+        {copyNewer[2].substr(copyNewer[2].find("); keep"),
+                             copyNewer[2].find(" (99") - copyNewer[2].find("); keep")),
+         nullptr},
+        {copySame[2].substr(0, copySame[2].find(" (")), nullptr},
+        {copyUnknown[2].substr(0, copyUnknown[2].find(" (")), nullptr},
+        {copyNowhere[0], nullptr},
+        {copyNowhere[2].substr(0, copyNowhere[2].find(" files") + 6), nullptr},
+        {older[0], nullptr},
+        {older[1].substr(0, older[1].find(", on its")), nullptr},
+        {older[2].substr(0, older[2].find(" (")), nullptr},
+        {older[2].substr(older[2].find("); this one")), nullptr},
+        {Written(LoadOutcome::UnreadableHeader, HostVersion::Unknown)[0], ", module base"},
+        {notACall[1], nullptr},
+        {Written(LoadOutcome::SiteUnreadable, HostVersion::Build100)[1], " 0x"},
+        {Written(LoadOutcome::SiteChanged, HostVersion::Build100)[1].substr(
+             Written(LoadOutcome::SiteChanged, HostVersion::Build100)[1].find(" changed")),
+         nullptr},
+        {Written(LoadOutcome::NoStub, HostVersion::Build100)[1], " 0x"},
+        {settingsOf(settings::SettingsFile::Missing)[0], nullptr},
+        {settingsOf(settings::SettingsFile::MissingTxt)[0], " its name"},
+        {settingsOf(settings::SettingsFile::TooLarge)[0], nullptr},
+        {settingsOf(settings::SettingsFile::Unreadable)[0], nullptr},
+        {settingsOf(settings::SettingsFile::Read)[0], nullptr},
+        {problems[0], nullptr},
+        {problems[1], nullptr},
+        {settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Read,
+                                  settings::ParseSettings("\xFF\xFE"))[1],
+         " (save"},
+        {settingsOf(settings::SettingsFile::Read, many.c_str())[11].substr(
+             settingsOf(settings::SettingsFile::Read, many.c_str())[11].find(" more problems")),
+         nullptr},
+        {settingsOf(settings::SettingsFile::Missing)[1].substr(
+             0, settingsOf(settings::SettingsFile::Missing)[1].find("; CursorLeft")),
+         nullptr},
     };
     for (const char* readme : {"README.md", "release/README.txt.in"}) {
         const std::string text = Read(readme);
         ASSERT_FALSE(text.empty()) << readme;
-        for (const std::string& line : quoted) {
-            EXPECT_NE(text.find(line), std::string::npos) << readme << " does not quote: " << line;
+        for (const Quote& quote : quotes) {
+            const std::string quoted = quote.cutAt == nullptr
+                                           ? quote.line
+                                           : quote.line.substr(0, quote.line.find(quote.cutAt));
+            EXPECT_NE(text.find(quoted), std::string::npos)
+                << readme << " does not quote: " << quoted;
         }
     }
 }
@@ -96,8 +162,8 @@ TEST(ReadmeReport, TheReadmesNameEveryActionsSetting) {
     for (const char* readme : {"README.md", "release/README.txt.in"}) {
         const std::string text = Read(readme);
         for (taxi::Action action : taxi::allActions) {
-            EXPECT_NE(text.find(taxi::ToString(action)), std::string::npos)
-                << readme << " does not name " << taxi::ToString(action);
+            EXPECT_NE(text.find(settings::ActionName(action)), std::string::npos)
+                << readme << " does not name " << settings::ActionName(action);
         }
     }
 }

@@ -10,14 +10,22 @@
 #include <sstream>
 #include <string>
 
-#include "taxi/Settings.h"
+#include "settings/KeyNames.h"
+#include "settings/Settings.h"
 
 #ifndef TAXI_SOURCE_DIR
 #error "TAXI_SOURCE_DIR must name the repository"
 #endif
 
-namespace taxi {
+namespace settings {
 namespace {
+
+using taxi::Action;
+using taxi::ActionKeys;
+using taxi::allActions;
+using taxi::DefaultKeyMap;
+using taxi::KeyMap;
+using taxi::maxKeysPerAction;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -49,8 +57,9 @@ TEST(Settings, TheShippedFileGivesTodaysKeysAndTheLogWithoutAProblem) {
     EXPECT_TRUE(settings.writeLog);
     // Every action is written out in it, so a player edits a line rather than adds one.
     for (Action action : allActions) {
-        EXPECT_NE(text.str().find(std::string("\n") + ToString(action) + " = "), std::string::npos)
-            << ToString(action);
+        EXPECT_NE(text.str().find(std::string("\n") + ActionName(action) + " = "),
+                  std::string::npos)
+            << ActionName(action);
     }
 }
 
@@ -75,8 +84,7 @@ TEST(Settings, KeysByNameOrCodeOneOrMore) {
         {"hail=f", Action::Hail, Keys({0x46})},
         {"  HAIL   =   0x46  ", Action::Hail, Keys({0x46})},
         {"Menu = Q, Up", Action::Menu, Keys({0x51, 0x26})},
-        {"Menu = Q Up", Action::Menu, Keys({0x51, 0x26})},
-        {"Menu = Q,,Up,", Action::Menu, Keys({0x51, 0x26})},
+        {"Menu = Q ,Up", Action::Menu, Keys({0x51, 0x26})},
         {"Skip = F5 ; was G", Action::Skip, Keys({0x74})},
         {"Skip = \"F5\"", Action::Skip, Keys({0x74})},
         {"Hold = Space, Space, 0x20", Action::Hold, Keys({0x20})},
@@ -91,7 +99,7 @@ TEST(Settings, KeysByNameOrCodeOneOrMore) {
         EXPECT_THAT(Texts(settings), IsEmpty()) << c.line;
         KeyMap want = DefaultKeyMap();
         want[c.action] = c.keys;
-        EXPECT_TRUE(settings.keys == want) << c.line << " gives " << ToString(c.action) << " = "
+        EXPECT_TRUE(settings.keys == want) << c.line << " gives " << ActionName(c.action) << " = "
                                            << KeyNames(settings.keys[c.action]);
     }
 }
@@ -113,8 +121,9 @@ TEST(Settings, ABadEntryIsNamedWithItsValueAndItsActionKeepsItsDefaults) {
          "line 2: Hold = \"A, B, C, D, E\": more than 4 keys; Hold keeps Space"},
         {"RideKey1 = None, 1",
          "line 2: RideKey1 = \"None, 1\": None goes alone; RideKey1 keeps 1, Numpad1"},
-        {"Hial = F", "line 2: unknown setting \"Hial\" in [Keys]"},
-        {"= F", "line 2: unknown setting \"\" in [Keys]"},
+        {"= F",
+         "line 2: unknown setting \"\" in [Keys]; the settings there are Hail, Menu, "
+         "CursorLeft, CursorRight, Confirm, Skip, Hold, RideKey1, RideKey2"},
         {"Hail F", "line 2: not a setting: \"Hail F\""},
         {"Hail = \x01\xFF", "line 2: Hail = \"??\": no key is called \"??\"; Hail keeps E"},
         {"Hail = 0123456789012345678901234567890123456789012345",
@@ -166,21 +175,49 @@ TEST(Settings, TheLogIsOnUnlessTurnedOff) {
             EXPECT_THAT(Texts(settings), IsEmpty()) << c.value;
         }
     }
-    EXPECT_THAT(Texts(ParseSettings("[Log]\nWrite = no\n")),
-                ElementsAre("line 2: unknown setting \"Write\" in [Log]"));
+    EXPECT_THAT(
+        Texts(ParseSettings("[Log]\nWrite = no\n")),
+        ElementsAre("line 2: unknown setting \"Write\" in [Log]; the setting there is Enabled"));
 }
 
 TEST(Settings, LinesOutsideTheKnownSectionsAreNamedAndNotUsed) {
     const Settings settings = ParseSettings(
         "Hail = F\n[Other]\nHail = G\nwhatever\n[ keys ]\nSkip = H\n[Keys\nMenu = Q\n");
+    // What a setting before any section needs depends on the setting.
     EXPECT_EQ(settings.keys[Action::Hail], Keys({0x45}));
     EXPECT_EQ(settings.keys[Action::Skip], Keys({0x48}));
     EXPECT_THAT(
         Texts(settings),
-        ElementsAre("line 1: \"Hail\" comes before any section ([Keys] or [Log])",
+        ElementsAre("line 1: \"Hail\" comes before any section; add [Keys] above it",
                     "line 2: unknown section \"[Other]\"; its lines are not used",
                     "line 7: not a section heading: \"[Keys\"; the lines after it are not used"));
     EXPECT_EQ(settings.keys[Action::Menu], Keys({0x26, 0x57}));
+    EXPECT_THAT(Texts(ParseSettings("enabled = no\n")),
+                ElementsAre("line 1: \"enabled\" comes before any section; add [Log] above it"));
+    EXPECT_THAT(Texts(ParseSettings("; mine\nSpeed = 2\n")),
+                ElementsAre("line 2: \"Speed\" comes before any section; settings go under "
+                            "[Keys] or [Log]"));
+}
+
+// Windows editors end lines in CRLF, Unix ones in LF, old Mac ones in CR alone: the same
+// file in each, and in a mix, gives the same keys and names the same lines.
+TEST(Settings, LinesEndInCrlfLfOrCrAlone) {
+    const std::string lines[] = {"; my keys", "[Keys]", "Hail = F", "", "Skip = Q!", "Menu = Q"};
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        std::string text;
+        for (const std::string& line : lines) text += line + end;
+        const Settings settings = ParseSettings(text);
+        EXPECT_EQ(settings.keys[Action::Hail], Keys({0x46})) << "ends " << int{end[0]};
+        EXPECT_EQ(settings.keys[Action::Menu], Keys({0x51})) << "ends " << int{end[0]};
+        EXPECT_THAT(Texts(settings),
+                    ElementsAre("line 5: Skip = \"Q!\": no key is called \"Q!\"; Skip keeps G"));
+    }
+    // Mixed, and without a last line end: CR LF is one end, LF CR two.
+    const Settings mixed = ParseSettings("[Keys]\rHail = F\r\n\n\rSkip = Q!\n\rMenu = Q");
+    EXPECT_EQ(mixed.keys[Action::Hail], Keys({0x46}));
+    EXPECT_EQ(mixed.keys[Action::Menu], Keys({0x51}));
+    EXPECT_THAT(Texts(mixed),
+                ElementsAre("line 5: Skip = \"Q!\": no key is called \"Q!\"; Skip keeps G"));
 }
 
 TEST(Settings, AUtf16FileIsNotUsedAtAll) {
@@ -194,14 +231,86 @@ TEST(Settings, AUtf16FileIsNotUsedAtAll) {
     EXPECT_EQ(ParseSettings("\xEF\xBB\xBF[Keys]\nHail = F\n").keys[Action::Hail], Keys({0x46}));
 }
 
-TEST(Settings, AKeySharedByTwoActionsInTheCabIsPointedOut) {
-    const Settings settings = ParseSettings("[Keys]\nHail = G\nConfirm = Up\nHold = G, Numpad1\n");
+// What a player most often gets wrong, and what the log then tells them to do: each file's
+// problems, in order, and the keys that come of it.
+TEST(Settings, TheProblemsPlayersMakeAreNamedWithTheirLineAndWhatToDo) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> problems;
+        Action action;  // its keys afterwards
+        ActionKeys keys;
+    };
+    const Case cases[] = {
+        {"[Keys]\nMenu = Up,,W\n",
+         {"line 2: Menu = \"Up,,W\": an empty key between two commas; Menu keeps Up, W"},
+         Action::Menu,
+         Keys({0x26, 0x57})},
+        {"[Keys]\nHail = F,\n",
+         {"line 2: Hail = \"F,\": a comma with no key after it; Hail keeps E"},
+         Action::Hail,
+         Keys({0x45})},
+        {"[Keys]\nHail = , F\n",
+         {"line 2: Hail = \", F\": a comma with no key before it; Hail keeps E"},
+         Action::Hail,
+         Keys({0x45})},
+        {"[Keys]\nHail = Q W\n",
+         {"line 2: Hail = \"Q W\": separate keys with commas: \"Q, W\"; Hail keeps E"},
+         Action::Hail,
+         Keys({0x45})},
+        {"[Keys]\nMenu = Up, Q W\tE\n",
+         {"line 2: Menu = \"Up, Q W?E\": separate keys with commas: \"Up, Q, W, E\"; "
+          "Menu keeps Up, W"},
+         Action::Menu,
+         Keys({0x26, 0x57})},
+        {"[Keys]\n\nHial = F\n",
+         {"line 3: unknown setting \"Hial\" in [Keys]; the settings there are Hail, Menu, "
+          "CursorLeft, CursorRight, Confirm, Skip, Hold, RideKey1, RideKey2"},
+         Action::Hail,
+         Keys({0x45})},
+        {"[Log]\nEnable = no\n",
+         {"line 2: unknown setting \"Enable\" in [Log]; the setting there is Enabled"},
+         Action::Hail,
+         Keys({0x45})},
+        {"; my keys\nHail = F\n[Keys]\nSkip = H\n",
+         {"line 2: \"Hail\" comes before any section; add [Keys] above it"},
+         Action::Hail,
+         Keys({0x45})},
+        {"Enabled = no\n",
+         {"line 1: \"Enabled\" comes before any section; add [Log] above it"},
+         Action::Hail,
+         Keys({0x45})},
+        {"Speed = 2\n",
+         {"line 1: \"Speed\" comes before any section; settings go under [Keys] or [Log]"},
+         Action::Hail,
+         Keys({0x45})},
+        {"[Keys]\nSkip = F\n\nHold = F\n",
+         {"line 4: F is set for both Skip (line 2) and Hold (line 4); in the cab Skip goes first"},
+         Action::Hold,
+         Keys({0x46})},
+        {"[Keys]\nConfirm = Up\n",
+         {"line 2: Up is set for both Menu and Confirm (line 2); in the cab Menu goes first"},
+         Action::Confirm,
+         Keys({0x26})},
+    };
+    for (const Case& c : cases) {
+        const Settings settings = ParseSettings(c.text);
+        EXPECT_THAT(Texts(settings), ::testing::ElementsAreArray(c.problems)) << c.text;
+        EXPECT_EQ(settings.keys[c.action], c.keys) << c.text;
+    }
+}
+
+// The notice goes with the line that made the two share a key: the later one of the file's.
+TEST(Settings, AKeySharedByTwoActionsInTheCabIsPointedOutAtItsLine) {
+    const Settings settings =
+        ParseSettings("[Keys]\nHail = G\nConfirm = Up\nRideKey1 = Q\nHold = G, Numpad1, Q\n");
     EXPECT_EQ(settings.keys[Action::Confirm], Keys({0x26}));
-    EXPECT_THAT(
-        Texts(settings),
-        ElementsAre("Up is set for both Menu and Confirm; in the cab Menu goes first",
-                    "G is set for both Skip and Hold; in the cab Skip goes first",
-                    "Numpad1 is set for both Hold and RideKey1; in the cab Hold goes first"));
+    EXPECT_THAT(Texts(settings),
+                ElementsAre("line 3: Up is set for both Menu and Confirm (line 3); in the cab "
+                            "Menu goes first",
+                            "line 5: G is set for both Skip and Hold (line 5); in the cab Skip "
+                            "goes first",
+                            "line 5: Q is set for both Hold (line 5) and RideKey1 (line 4); in "
+                            "the cab Hold goes first"));
 }
 
 TEST(Settings, AFileFullOfProblemsListsTenAndCountsThemAll) {
@@ -211,15 +320,16 @@ TEST(Settings, AFileFullOfProblemsListsTenAndCountsThemAll) {
     const Settings settings = ParseSettings(text);
     EXPECT_EQ(settings.problemCount, 5000u);
     ASSERT_EQ(settings.problems.size(), listedProblemLimit);
-    EXPECT_EQ(Texts(settings).back(), "line 11: unknown setting \"Nonsense9\" in [Keys]");
+    EXPECT_THAT(Texts(settings).back(),
+                ::testing::StartsWith("line 11: unknown setting \"Nonsense9\" in [Keys]; "));
     EXPECT_EQ(settings.keys[Action::Hail], Keys({0x46})) << "a good line at the end still counts";
 
     const std::vector<std::string> report =
         SettingsReport("TaxiService.ini", SettingsFile::Read, settings);
     ASSERT_EQ(report.size(), 1 + listedProblemLimit + 1 + 1);
     EXPECT_EQ(report[0], "settings: TaxiService.ini read, 5000 problems");
-    EXPECT_EQ(report[1],
-              "settings: TaxiService.ini line 2: unknown setting \"Nonsense0\" in [Keys]");
+    EXPECT_THAT(report[1], ::testing::StartsWith(
+                               "settings: TaxiService.ini line 2: unknown setting \"Nonsense0\""));
     EXPECT_EQ(report[11], "settings: TaxiService.ini: 4990 more problems not listed");
 }
 
@@ -263,6 +373,11 @@ TEST(Settings, TheReportSaysWhatBecameOfTheFileAndTheKeysInForce) {
     EXPECT_THAT(SettingsReport("Taxi.ini", SettingsFile::TooLarge, Settings{}),
                 ElementsAre("settings: Taxi.ini is larger than 65536 bytes; not read, default keys",
                             defaultKeys));
+    EXPECT_THAT(
+        SettingsReport("TaxiService.ini", SettingsFile::MissingTxt, Settings{}),
+        ElementsAre("settings: no TaxiService.ini, default keys; but TaxiService.ini.txt is "
+                    "there: its name ends in a hidden .txt extension; rename it to TaxiService.ini",
+                    defaultKeys));
     EXPECT_THAT(SettingsReport("TaxiService.ini", SettingsFile::Unreadable, Settings{}),
                 ElementsAre("settings: TaxiService.ini cannot be read; default keys", defaultKeys));
 
@@ -280,4 +395,4 @@ TEST(Settings, TheReportSaysWhatBecameOfTheFileAndTheKeysInForce) {
 }
 
 }  // namespace
-}  // namespace taxi
+}  // namespace settings

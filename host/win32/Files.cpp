@@ -59,6 +59,11 @@ std::wstring ProgramPath() {
     return ModulePath(nullptr);
 }
 
+std::wstring ModulePathAt(std::uint32_t base) {
+    return base == 0 ? std::wstring()
+                     : ModulePath(reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(base)));
+}
+
 std::wstring WithExtension(const std::wstring& path, std::wstring_view extension) {
     std::size_t nameStart = path.size();
     while (nameStart > 0 && !IsSeparator(path[nameStart - 1])) --nameStart;
@@ -178,6 +183,11 @@ void SayNotWritten(const std::wstring& path, DWORD error) {
 }
 
 }  // namespace
+
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
 
 bool WriteFileAnew(const std::wstring& path, std::string_view bytes) {
     if (path.empty()) return false;

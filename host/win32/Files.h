@@ -4,6 +4,7 @@
 // wait. Nothing here fails loudly: a file that cannot be read or written is an outcome.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ namespace host::win32 {
 std::wstring OwnModulePath();
 // The executable of the process.
 std::wstring ProgramPath();
+// The file of the module mapped at base; empty when there is none.
+std::wstring ModulePathAt(std::uint32_t base);
 
 // The path with the file name's extension replaced, or added when it has none:
 // C:\Games\TaxiService.asi with L".log" is C:\Games\TaxiService.log.
@@ -33,6 +36,9 @@ struct SmallFile {
 // Reads a whole file of at most limit bytes. Only a file on disk is read: a device or pipe
 // could block the loading thread.
 SmallFile ReadSmallFile(const std::wstring& path, std::size_t limit);
+
+// Whether a file (not a folder) of that name is there.
+bool IsFile(const std::wstring& path);
 
 // Writes the file anew, replacing what it held. False when it cannot be written.
 bool WriteFileAnew(const std::wstring& path, std::string_view bytes);

@@ -32,6 +32,7 @@ constexpr std::size_t nameCapacity = sizeof namePrefix / sizeof namePrefix[0] - 
 // All of it is set once, in our static construction, under the loader lock: no other copy's
 // static construction or destruction runs at the same time.
 bool serving = false;
+std::uint32_t servingBase = 0;
 wchar_t servingPath[pathCapacity + 1] = {};
 wchar_t markerName[nameCapacity] = {};
 wchar_t ownValue[valueCapacity + 1] = {};
@@ -132,6 +133,7 @@ void Claim() {
     const DWORD length = GetEnvironmentVariableW(markerName, found, valueCapacity + 1);
     if (length > 0 && length <= valueCapacity && NamesLiveCopy(found, ownBase)) {
         CopyText(servingPath, found + pathOffset, pathCapacity + 1);
+        GetHex(found, servingBase);
         serving = false;
         return;
     }
@@ -164,7 +166,7 @@ void Release() {
 }  // namespace
 
 CopyRole ThisCopy() {
-    return {serving, servingPath};
+    return {serving, servingPath, servingBase};
 }
 
 ProcessClaim::ProcessClaim() {
@@ -179,6 +181,7 @@ bool ProcessClaim::GiveWay() {
     Release();
     serving = false;
     servingPath[0] = L'\0';
+    servingBase = 0;
     return true;
 }
 

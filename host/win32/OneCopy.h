@@ -10,12 +10,16 @@
 // base, where in that module a tag of ours lies, and its path; it is believed only while a
 // module with that path is mapped at that base and holds our tag there.
 
+#include <cstdint>
+
 namespace host::win32 {
 
 struct CopyRole {
     bool serving;
     // The module path of the copy that serves, when that is another copy; empty otherwise.
     const wchar_t* servingPath;
+    // Where that copy's image lies (its version resource tells its version); 0 otherwise.
+    std::uint32_t servingBase;
 };
 
 // What the claim found: valid from the claim's construction for the DLL's life.
@@ -32,8 +36,10 @@ class ProcessClaim {
     ProcessClaim& operator=(const ProcessClaim&) = delete;
 
     bool Serving() const { return ThisCopy().serving; }
-    // Another copy serves after all, though no marker told (the sites lead into its stubs):
-    // this copy takes its marker away and stays inert as a later copy does. Returns true.
+    // This copy does not serve after all: another copy does though no marker told (the sites
+    // lead into its stubs, or an older copy's that left none). The marker goes, so that a copy
+    // loaded later is not told this one serves, and this one stays inert as a later copy does.
+    // Returns true.
     bool GiveWay();
 };
 

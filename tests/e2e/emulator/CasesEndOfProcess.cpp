@@ -358,7 +358,8 @@ E2E_CASE(two_copies_variables_wiped, fullImage) {
         file.close();
         run.Check(text.str().find("\r\nfound: another copy already running: the call sites lead "
                                   "into its stubs\r\ninactive: this copy stays out of the way; "
-                                  "nothing attached\r\n") != std::string::npos,
+                                  "nothing attached, and its settings file is not used\r\n") !=
+                      std::string::npos,
                   when + ": the second copy's report says why it stays out:\n" + text.str());
         DeleteFileA(secondLog.c_str());
         if (servingOutFirst) {

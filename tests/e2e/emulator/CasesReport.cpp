@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <filesystem>
+
 #include "World.h"
 
 #ifndef TAXI_VERSION
@@ -28,6 +30,12 @@ std::string PadOn() {
     return line;
 }
 const std::string noSettings = "settings: no TaxiService.ini, default keys";
+// Where nothing attached because this is not the game: what the plug-in knows, what to check.
+const std::vector<std::string> notTheGameNextSteps = {
+    "inactive: nothing attached", "known: builds 100, 110 and 120 of the game's executable",
+    "to do: nothing, if this program is not the game (a launcher, a tool, another game); if it "
+    "is the game, check that its build is one of those and that its executable is not modified "
+    "(a patch, a crack or a no-CD fix changes the code the plug-in looks for)"};
 
 std::string ProgramPath() {
     char path[MAX_PATH]{};
@@ -123,12 +131,16 @@ E2E_CASE(report_another_copy, fullImage) {
     run.LayOut(Build::v100);
     const std::string serving = run.CopyOfPlugin("TaxiService.asi");
     void* first = run.LoadPluginFrom(serving);
+    run.WriteBeside("TaxiService.ini", "[Keys]\r\nHail = F\r\n");
     run.LoadPlugin();
-    CheckReport(
-        run,
-        {"found: another copy already running: " + serving,
-         "inactive: this copy stays out of the way; nothing attached", noSettings, defaultKeys},
-        "the report of the second copy");
+    // Its own settings are not in force, so the report lists none of them, nor its keys.
+    CheckReport(run,
+                {"found: another copy already running: " + serving + " (" TAXI_VERSION ")",
+                 "inactive: this copy stays out of the way; nothing attached, and its settings "
+                 "file is not used",
+                 "to do: delete this copy; the one at " + serving +
+                     " is the same version (" TAXI_VERSION ") and serves"},
+                "the report of the second copy");
     run.UnloadPlugin();
     run.UnloadPluginModule(first);
     run.CheckSitesOriginal("both copies gone: the sites are the host's");
@@ -180,8 +192,8 @@ E2E_CASE(report_unknown, fullImage) {
     run.LoadPlugin();
     run.CheckSitesOriginal("nothing is patched");
     CheckReport(run,
-                {"found: not the game (no known build), module base 0x00400000",
-                 "inactive: nothing attached", noSettings, defaultKeys},
+                Join({{"found: not the game (no known build), module base 0x00400000"},
+                      notTheGameNextSteps}),
                 "the report in a program that is not the game");
     run.UnloadPlugin();
 }
@@ -194,8 +206,8 @@ E2E_CASE(report_small_image, smallImage) {
     run.Require(problem.empty(), "reserve the entry points' places outside the image: " + problem);
     run.LoadPlugin();
     CheckReport(run,
-                {"found: not the game (no known build), module base 0x10000000",
-                 "inactive: nothing attached", noSettings, defaultKeys},
+                Join({{"found: not the game (no known build), module base 0x10000000"},
+                      notTheGameNextSteps}),
                 "the report in a small program");
     run.UnloadPlugin();
 }
@@ -275,7 +287,8 @@ E2E_CASE(settings_bad_entries_100, fullImage) {
          "settings: TaxiService.ini read, 5 problems",
          "settings: TaxiService.ini line 2: Hail = \"Q!\": no key is called \"Q!\"; Hail keeps E",
          "settings: TaxiService.ini line 3: Skip is empty (None for no key); Skip keeps G",
-         "settings: TaxiService.ini line 4: unknown setting \"Hial\" in [Keys]",
+         "settings: TaxiService.ini line 4: unknown setting \"Hial\" in [Keys]; the settings "
+         "there are Hail, Menu, CursorLeft, CursorRight, Confirm, Skip, Hold, RideKey1, RideKey2",
          "settings: TaxiService.ini line 6: Hold is set again (first on line 5); line 5 counts",
          "settings: TaxiService.ini line 8: Enabled = \"maybe\": neither yes nor no; the log "
          "stays on",
@@ -357,4 +370,87 @@ E2E_CASE(report_renamed_copy_100, fullImage) {
     run.Check(!run.LinesBeside("TaxiService.log"), "no TaxiService.log");
     run.Check(HailsWith(run, clock += 1000, 'F'), "F hails");
     run.UnloadPlugin();
+}
+
+// Saved from Notepad as a text file, the settings file is TaxiService.ini.txt, and Explorer
+// shows it as TaxiService.ini: the report says so, and the default keys apply.
+E2E_CASE(settings_hidden_txt_100, fullImage) {
+    run.UseOwnFolder();
+    run.WriteBeside("TaxiService.ini.txt", "[Keys]\r\nHail = F\r\n");
+    std::uint32_t clock = 1000;
+    LoadIntoStreet(run, clock);
+    CheckReport(run,
+                {"found: build 100, module base 0x00400000", attached, PadOn(),
+                 "settings: no TaxiService.ini, default keys; but TaxiService.ini.txt is there: "
+                 "its name ends in a hidden .txt extension; rename it to TaxiService.ini",
+                 defaultKeys},
+                "the report points out the hidden .txt");
+    run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails");
+    run.UnloadPlugin();
+}
+
+// An old Mac editor ends lines in CR alone: a file that starts with a comment is still read
+// line by line, not taken as one long comment.
+E2E_CASE(settings_cr_line_ends_100, fullImage) {
+    run.UseOwnFolder();
+    run.WriteBeside("TaxiService.ini", "; my keys\r[Keys]\rHail = F\rSkip = Q!\rMenu = Q\r");
+    std::uint32_t clock = 1000;
+    LoadIntoStreet(run, clock);
+    CheckReport(run,
+                {"found: build 100, module base 0x00400000", attached, PadOn(),
+                 "settings: TaxiService.ini read, 1 problem",
+                 "settings: TaxiService.ini line 4: Skip = \"Q!\": no key is called \"Q!\"; "
+                 "Skip keeps G",
+                 "keys: Hail = F; Menu = Q; CursorLeft = Left, A; CursorRight = Right, D; "
+                 "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; "
+                 "RideKey2 = 2, Numpad2"},
+                "the report names the keys of each line");
+    run.Check(!HailsWith(run, clock += 1000, vk::hail), "E no longer hails");
+    run.Check(HailsWith(run, clock += 1000, 'F'), "F hails");
+    run.UnloadPlugin();
+}
+
+// 1.0.0, from before the one-copy marker, loaded first (as TaxiService-1.0.asi, the read-me's
+// own example): this copy finds it at the call sites by its version resource, patches
+// nothing, lists none of its own settings, and says which file to delete. A hail happens
+// once, on 1.0.0's keys.
+E2E_CASE(older_copy_serves_100, fullImage) {
+    run.UseOwnFolder();
+    run.Require(!run.Arguments().empty() && run.Arguments()[0].rfind("missing:", 0) != 0,
+                "the 1.0.0 plug-in was built from its commit (the build needs the commit in the "
+                "git history, or TAXI_OLDER_COPY_SOURCE naming its tree)");
+    const std::string older =
+        std::filesystem::path(run.PluginPath()).replace_filename("TaxiService-1.0.asi").string();
+    run.Require(CopyFileA(run.Arguments()[0].c_str(), older.c_str(), FALSE) != 0,
+                "copy the 1.0.0 plug-in to " + older);
+    run.WriteBeside("TaxiService.ini", "[Keys]\r\nHail = F\r\n");
+    StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
+    // Loaded as an ASI loader does it, without the run's checks: 1.0.0 still asked the loader
+    // for GCC's runtime while it loaded.
+    HMODULE first = LoadLibraryA(older.c_str());
+    run.Require(first != nullptr, "LoadLibraryA(" + older + ")");
+    run.Require(SitesPatched(run), "1.0.0 serves: every site leads to it");
+    const std::vector<std::vector<std::uint8_t>> sitesOfOlder = run.SnapshotSites();
+
+    run.LoadPlugin();
+    run.CheckSitesAre(sitesOfOlder, "this copy patches nothing beside 1.0.0");
+    run.CheckEqual(CopyMarker(), std::string(),
+                   "no marker tells later copies that this one serves");
+    CheckReport(run,
+                {"found: an older copy (1.0.0) serves at " + older + ": delete it",
+                 "inactive: this copy stays out of the way while the older one serves, on its "
+                 "default keys; nothing attached, and this copy's settings file is not used",
+                 "to do: delete " + older +
+                     " and keep this copy (" TAXI_VERSION "); this one serves from the next start"},
+                "the report beside 1.0.0");
+    std::uint32_t clock = 1000;
+    run.host.SetClock(clock);
+    run.GameStart();
+    run.Check(!HailsWith(run, clock += 1000, 'F'), "F, from this copy's settings, does nothing");
+    run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails, once: only 1.0.0 serves");
+    run.UnloadPlugin();
+    run.CheckSitesAre(sitesOfOlder, "this copy's unload leaves 1.0.0's sites as they were");
+    run.Require(FreeLibrary(first) != 0, "FreeLibrary(1.0.0)");
+    run.CheckSitesOriginal("1.0.0 gone too: the sites are the host's");
+    DeleteFileA(older.c_str());
 }

@@ -1,13 +1,19 @@
-#include "taxi/Settings.h"
+#include "settings/Settings.h"
 
 #include <array>
 #include <optional>
 
 #include "host/Cat.h"
+#include "settings/KeyNames.h"
 
-namespace taxi {
+namespace settings {
 
 using host::Cat;
+using taxi::Action;
+using taxi::actionCount;
+using taxi::ActionKeys;
+using taxi::allActions;
+using taxi::maxKeysPerAction;
 
 namespace {
 
@@ -38,6 +44,32 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
     return Cat({host::Decimal(static_cast<std::uint32_t>(n)), " ", n == 1 ? one : many});
 }
 
+// "Hail, Menu, ..., RideKey2": every setting [Keys] takes.
+std::string ActionList() {
+    std::string list;
+    for (Action action : allActions) {
+        if (!list.empty()) list += ", ";
+        list += ActionName(action);
+    }
+    return list;
+}
+
+// "Q W" as it was meant: "Q, W".
+std::string CommaSeparated(std::string_view value) {
+    std::string list;
+    std::size_t at = 0;
+    while (at < value.size()) {
+        while (at < value.size() && (IsSpace(value[at]) || value[at] == ',')) ++at;
+        std::size_t end = at;
+        while (end < value.size() && !IsSpace(value[end]) && value[end] != ',') ++end;
+        if (end == at) break;
+        if (!list.empty()) list += ", ";
+        list.append(value.substr(at, end - at));
+        at = end;
+    }
+    return list;
+}
+
 enum class Section : std::uint8_t { None, Keys, Log, Unknown };
 
 class Parser {
@@ -50,10 +82,16 @@ class Parser {
         }
         if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
         std::size_t lineNumber = 0;
+        // CRLF, LF, or CR alone as old Mac editors write it: each ends one line.
         while (!text.empty()) {
-            const std::size_t end = text.find('\n');
+            const std::size_t end = text.find_first_of("\r\n");
             const std::string_view line = text.substr(0, end);
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+            std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+            if (end != std::string_view::npos && text[end] == '\r' && next < text.size() &&
+                text[next] == '\n') {
+                ++next;
+            }
+            text.remove_prefix(next);
             Line(++lineNumber, Trim(line));
         }
         ReportSharedKeys();
@@ -101,7 +139,11 @@ class Parser {
         }
         switch (section_) {
             case Section::None:
-                Problem(number, Cat({Quoted(name), " comes before any section ([Keys] or [Log])"}));
+                Problem(number,
+                        Cat({Quoted(name), " comes before any section; ",
+                             ActionNamed(name)           ? "add [Keys] above it"
+                             : SameName(name, "Enabled") ? "add [Log] above it"
+                                                         : "settings go under [Keys] or [Log]"}));
                 return;
             case Section::Unknown:
                 return;
@@ -129,10 +171,11 @@ class Parser {
     void KeySetting(std::size_t number, std::string_view name, std::string_view value) {
         const std::optional<Action> action = ActionNamed(name);
         if (!action) {
-            Problem(number, Cat({"unknown setting ", Quoted(name), " in [Keys]"}));
+            Problem(number, Cat({"unknown setting ", Quoted(name),
+                                 " in [Keys]; the settings there are ", ActionList()}));
             return;
         }
-        const char* actionName = ToString(*action);
+        const char* actionName = ActionName(*action);
         if (!FirstTime(number, keyLines_[static_cast<std::size_t>(*action)], actionName)) return;
         // The entry with its value, why it is no good, and what its action keeps instead.
         const auto bad = [&](std::string_view why, std::string_view what = {}) {
@@ -140,42 +183,49 @@ class Parser {
                                  actionName, " keeps ", KeyNames(settings_.keys[*action])}));
         };
 
-        ActionKeys keys;
-        bool none = false;
-        std::size_t tokens = 0;
-        std::size_t at = 0;
-        const auto separator = [](char c) { return c == ',' || IsSpace(c); };
-        while (at < value.size()) {
-            while (at < value.size() && separator(value[at])) ++at;
-            std::size_t end = at;
-            while (end < value.size() && !separator(value[end])) ++end;
-            if (end == at) break;
-            const std::string_view token = value.substr(at, end - at);
-            at = end;
-            ++tokens;
-            if (SameName(token, "None")) {
-                none = true;
-                continue;
-            }
-            const std::optional<std::uint8_t> code = KeyCodeNamed(token);
-            if (!code) {
-                bad("no key is called ", Quoted(token));
-                return;
-            }
-            // The same key twice does no harm: it is tested once.
-            if (keys.Contains(*code)) continue;
-            if (!keys.Add(*code)) {
-                static_assert(maxKeysPerAction == 4, "the problem names the limit");
-                bad("more than 4 keys");
-                return;
-            }
-        }
-        if (tokens == 0) {
+        if (value.empty()) {
             Problem(number, Cat({actionName, " is empty (None for no key); ", actionName, " keeps ",
                                  KeyNames(settings_.keys[*action])}));
             return;
         }
-        if (none && tokens > 1) {
+        ActionKeys keys;
+        bool none = false;
+        std::size_t pieces = 0;
+        std::size_t at = 0;
+        for (;;) {
+            const std::size_t comma = value.find(',', at);
+            const bool last = comma == std::string_view::npos;
+            const std::string_view token = Trim(value.substr(at, last ? value.npos : comma - at));
+            ++pieces;
+            if (token.empty()) {
+                bad(pieces == 1 ? "a comma with no key before it"
+                    : last      ? "a comma with no key after it"
+                                : "an empty key between two commas");
+                return;
+            }
+            if (token.find_first_of(" \t\v\f") != std::string_view::npos) {
+                bad("separate keys with commas: ", Quoted(CommaSeparated(value)));
+                return;
+            }
+            if (SameName(token, "None")) {
+                none = true;
+            } else {
+                const std::optional<std::uint8_t> code = KeyCodeNamed(token);
+                if (!code) {
+                    bad("no key is called ", Quoted(token));
+                    return;
+                }
+                // The same key twice does no harm: it is tested once.
+                if (!keys.Contains(*code) && !keys.Add(*code)) {
+                    static_assert(maxKeysPerAction == 4, "the problem names the limit");
+                    bad("more than 4 keys");
+                    return;
+                }
+            }
+            if (last) break;
+            at = comma + 1;
+        }
+        if (none && pieces > 1) {
             bad("None goes alone");
             return;
         }
@@ -184,7 +234,8 @@ class Parser {
 
     void LogSetting(std::size_t number, std::string_view name, std::string_view value) {
         if (!SameName(name, "Enabled")) {
-            Problem(number, Cat({"unknown setting ", Quoted(name), " in [Log]"}));
+            Problem(number, Cat({"unknown setting ", Quoted(name),
+                                 " in [Log]; the setting there is Enabled"}));
             return;
         }
         if (!FirstTime(number, enabledLine_, "Enabled")) return;
@@ -205,15 +256,25 @@ class Parser {
     }
 
     // Both keep the key, but only one of them gets it in a frame where both could act.
-    // Hail runs on foot, every other action in the cab, so only those share a frame.
+    // Hail runs on foot, every other action in the cab, so only those share a frame. The
+    // notice goes with the later of the two lines that set them; a default has no line.
     void ReportSharedKeys() {
+        const auto lineOf = [this](std::size_t action) {
+            return keyLines_[action] == 0
+                       ? std::string()
+                       : Cat({" (line ",
+                              host::Decimal(static_cast<std::uint32_t>(keyLines_[action])), ")"});
+        };
         for (std::size_t a = 1; a < actionCount; ++a) {
             for (std::size_t b = a + 1; b < actionCount; ++b) {
                 for (std::uint8_t code : settings_.keys[allActions[a]]) {
                     if (!settings_.keys[allActions[b]].Contains(code)) continue;
-                    Problem(0, Cat({KeyName(code), " is set for both ", ToString(allActions[a]),
-                                    " and ", ToString(allActions[b]), "; in the cab ",
-                                    ToString(allActions[a]), " goes first"}));
+                    const std::size_t line =
+                        keyLines_[a] > keyLines_[b] ? keyLines_[a] : keyLines_[b];
+                    Problem(line,
+                            Cat({KeyName(code), " is set for both ", ActionName(allActions[a]),
+                                 lineOf(a), " and ", ActionName(allActions[b]), lineOf(b),
+                                 "; in the cab ", ActionName(allActions[a]), " goes first"}));
                 }
             }
         }
@@ -237,6 +298,13 @@ std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file
     switch (file) {
         case SettingsFile::Missing:
             lines.push_back(Cat({"settings: no ", name, ", default keys"}));
+            break;
+        case SettingsFile::MissingTxt:
+            // Explorer hides known extensions: the player sees the name they meant.
+            lines.push_back(Cat({"settings: no ", name, ", default keys; but ", name,
+                                 ".txt is there: its name ends in a hidden .txt extension; "
+                                 "rename it to ",
+                                 name}));
             break;
         case SettingsFile::TooLarge:
             lines.push_back(Cat({"settings: ", name, " is larger than ",
@@ -269,7 +337,7 @@ std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file
     std::string keys = "keys:";
     for (Action action : allActions) {
         keys.append(action == Action::Hail ? " " : "; ")
-            .append(ToString(action))
+            .append(ActionName(action))
             .append(" = ")
             .append(KeyNames(settings.keys[action]));
     }
@@ -277,4 +345,4 @@ std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file
     return lines;
 }
 
-}  // namespace taxi
+}  // namespace settings

@@ -5,21 +5,23 @@
 //
 //   [Keys]
 //   Hail = E
-//   Menu = Up, W        one or more keys, by name or code (0x57); None for no key
+//   Menu = Up, W        one to four keys separated by commas, by name or code (0x57);
+//                       None for no key
 //   [Log]
 //   Enabled = yes       or no
 //
-// An entry that cannot be used is named among the problems with its value, and its action
-// keeps its default keys.
+// An entry that cannot be used is named among the problems with its line and value, and its
+// action keeps its default keys. Lines may end in CRLF, LF or CR alone (old Mac editors).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "taxi/KeyMap.h"
 
-namespace taxi {
+namespace settings {
 
 // More is not a settings file: the caller reads no further and parses nothing.
 inline constexpr std::size_t settingsSizeLimit = 64 * 1024;
@@ -33,7 +35,7 @@ struct SettingsProblem {
 };
 
 struct Settings {
-    KeyMap keys = DefaultKeyMap();
+    taxi::KeyMap keys = taxi::DefaultKeyMap();
     bool writeLog = true;
     // In file order, the first listedProblemLimit of them; problemCount counts them all.
     std::vector<SettingsProblem> problems;
@@ -45,6 +47,7 @@ Settings ParseSettings(std::string_view text);
 // How the caller fared with the file.
 enum class SettingsFile : std::uint8_t {
     Missing,     // no file: the defaults, and nothing to say
+    MissingTxt,  // no file, but one of that name with ".txt" after it, which Windows hides
     Read,        // parsed
     TooLarge,    // more than settingsSizeLimit bytes: not read
     Unreadable,  // there, but could not be read
@@ -55,4 +58,4 @@ enum class SettingsFile : std::uint8_t {
 std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file,
                                         const Settings& settings);
 
-}  // namespace taxi
+}  // namespace settings

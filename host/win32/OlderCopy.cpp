@@ -1,0 +1,121 @@
+#include "host/win32/OlderCopy.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cstring>
+
+#include "host/Attach.h"
+#include "host/VersionResource.h"
+#include "host/win32/Files.h"
+
+// The linker's symbol at the start of this module's own image.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace host::win32 {
+
+namespace {
+
+// Whether [address, address + size) is committed memory that can be read as it stands, all
+// of it within the allocation at allocationBase (any, for 0).
+bool Readable(std::uint32_t address, std::uint32_t size, std::uint32_t allocationBase) {
+    constexpr DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    const std::uint64_t end = std::uint64_t{address} + size;
+    if (size == 0 || end > 0x100000000ull) return false;
+    std::uint64_t at = address;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION info{};
+        if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(at)), &info,
+                         sizeof info) != sizeof info ||
+            info.State != MEM_COMMIT || (info.Protect & readable) == 0 ||
+            (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) != 0 ||
+            (allocationBase != 0 &&
+             reinterpret_cast<std::uintptr_t>(info.AllocationBase) != allocationBase)) {
+            return false;
+        }
+        at = std::uint64_t{reinterpret_cast<std::uintptr_t>(info.BaseAddress)} + info.RegionSize;
+    }
+    return true;
+}
+
+template <class T>
+bool ReadChecked(std::uint32_t address, T& value, std::uint32_t allocationBase) {
+    if (!Readable(address, sizeof value, allocationBase)) return false;
+    std::memcpy(&value, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)),
+                sizeof value);
+    return true;
+}
+
+// The base of the DLL image that address lies in; 0 for anything else.
+std::uint32_t ImageOf(std::uint32_t address) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)), &info,
+                     sizeof info) != sizeof info ||
+        info.State != MEM_COMMIT || info.Type != MEM_IMAGE) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info.AllocationBase));
+}
+
+// The image at base as it lies in memory: only bytes of its own mapping, readable as they are.
+class MappedImage final : public ImageBytes {
+  public:
+    explicit MappedImage(std::uint32_t base) : base_(base) {}
+    bool Read(std::uint32_t offset, void* out, std::uint32_t size) override {
+        const std::uint64_t address = std::uint64_t{base_} + offset;
+        if (address + size > 0x100000000ull) return false;
+        const auto at = static_cast<std::uint32_t>(address);
+        if (!Readable(at, size, base_)) return false;
+        std::memcpy(out, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(at)), size);
+        return true;
+    }
+
+  private:
+    std::uint32_t base_;
+};
+
+}  // namespace
+
+std::optional<std::string> TaxiServiceVersion(std::uint32_t base) {
+    if (base == 0) return std::nullopt;
+    MappedImage image(base);
+    return ProductVersion(image, u"Taxi Service");
+}
+
+FoundCopy CopyAtSites(HostVersion version, HostAddress moduleBase) {
+    FoundCopy found;
+    std::size_t column = buildCount;
+    for (std::size_t i = 0; i < buildCount; ++i) {
+        if (recognisedBuilds[i] == version) column = i;
+    }
+    if (column == buildCount) return found;
+    const auto ownBase = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&__ImageBase));
+    for (const CallSite& callSite : callSites) {
+        const HostAddress site = Rebase(callSite.address[column], moduleBase);
+        CallBytes bytes{};
+        if (!ReadChecked(site, bytes, moduleBase)) continue;
+        const std::optional<HostAddress> target = DecodeCall(site, bytes);
+        if (!target) continue;
+        std::uint32_t image = ImageOf(*target);
+        // 1.0.0's stub: FF 25 and the address of the pointer right after it.
+        std::array<std::uint8_t, 2> opcode{};
+        std::uint32_t pointer = 0;
+        std::uint32_t jumpTo = 0;
+        if (image == 0 && ReadChecked(*target, opcode, 0) && opcode[0] == 0xFF &&
+            opcode[1] == 0x25 && ReadChecked(*target + 2, pointer, 0) && pointer == *target + 6 &&
+            ReadChecked(pointer, jumpTo, 0)) {
+            image = ImageOf(jumpTo);
+        }
+        if (image == 0 || image == moduleBase || image == ownBase) continue;
+        const std::optional<std::string> copyVersion = TaxiServiceVersion(image);
+        if (!copyVersion) continue;
+        found.base = image;
+        found.version = *copyVersion;
+        found.path = Utf8(ModulePathAt(image));
+        return found;
+    }
+    return found;
+}
+
+}  // namespace host::win32

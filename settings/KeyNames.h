@@ -1,0 +1,27 @@
+#pragma once
+// The names the settings file uses: of the actions (Hail, CursorLeft) and of the keys (E, Up,
+// Space, Numpad1, F5, or a code such as 0x45). Any letter case, ASCII only: no locale at load.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "taxi/KeyMap.h"
+
+namespace settings {
+
+// The action's name in the settings file and the load report.
+const char* ActionName(taxi::Action action);
+std::optional<taxi::Action> ActionNamed(std::string_view name);
+
+char Lower(char c);
+bool SameName(std::string_view a, std::string_view b);
+
+std::optional<std::uint8_t> KeyCodeNamed(std::string_view name);
+// The name the settings file would use, "0x.." for a code without one.
+std::string KeyName(std::uint8_t code);
+// "Up, W"; "None" for no key.
+std::string KeyNames(const taxi::ActionKeys& keys);
+
+}  // namespace settings
