@@ -136,6 +136,13 @@ void Arrive(Run& run, const World& world, std::uint32_t& clock, Position at) {
     FrameAt(run, clock += 5100);
 }
 
+// After an arrival the cab stands with its drive over (0x15A = 0) until the host's drive code
+// takes it on again; the emulator's drive command does not, so a case that sends the cab on
+// does it for the host.
+void UnderWayAgain(const World& world) {
+    Poke<std::uint8_t>(world.cab + at::driveStatus, 1);
+}
+
 std::vector<std::string> Charged(const std::string& notice) {
     return Join({{"HostEntityPosition(cab)", "HostPlayerAccount(player)"}, FareDrawn(notice)});
 }
@@ -358,6 +365,7 @@ E2E_CASE(settings_own_destination_100, fullImage) {
               "the menu opens on the last trip's own place");
     for (const std::string& shown : shoresidePlaces) Step(run, clock, vk::right, shown, "right");
     Step(run, clock, vk::right, ownShoreside, "right to Shoreside's own place");
+    UnderWayAgain(world);
     FrameAt(run, clock += 300, vk::confirm);
     // -2048 and 2047.9375 in 1/16 units are the 16 bits' ends, 0x8000 and 0x7FFF; 12 is 0xC0.
     CheckSeen(
@@ -443,9 +451,7 @@ E2E_CASE(settings_fare_three_100, fullImage) {
     FrameAt(run, clock += 300, vk::right);
     run.Require(Has(Seen(run), "HostPrintText(30, 762, \"Sweeney General Hospital (Portland)\")"),
                 "the cursor is on the hospital");
-    // The cab stands at the end of its last drive (0x15A = 0) until the host's drive code
-    // takes it on again.
-    Poke<std::uint8_t>(world.cab + at::driveStatus, 1);
+    UnderWayAgain(world);
     FrameAt(run, clock += 300, vk::confirm);
     run.Require(Has(Seen(run), "HostVehicleSetMissionFlag(cab, 1)"), "the next trip starts");
     Arrive(run, world, clock, {1257.69f, 4.0f, 0.0f});
