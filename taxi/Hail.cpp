@@ -23,8 +23,7 @@ bool IsCabDriverModel(std::uint16_t model) {
 }  // namespace
 
 void TaxiManager::HailTaxi() {
-    if (!(KeyDown(Action::Hail) ||
-          PadPressed(host::pad::hail, host::pad::Previous(host::pad::hail)))) {
+    if (!Triggered(Action::Hail)) {
         return;
     }
     if (!InputDue(gate::hail)) return;

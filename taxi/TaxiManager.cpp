@@ -12,8 +12,12 @@ using host::HostEvent;
 namespace ped = host::ped;
 
 TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
-                         const KeyMap& keys)
-    : host_(host), state_(state), keyTable_(TableOf(keys)) {
+                         const KeyMap& keys, const PadMap& buttons, std::int32_t farePerTenUnits)
+    : host_(host),
+      state_(state),
+      keyTable_(TableOf(keys)),
+      buttonTable_(TableOf(buttons)),
+      farePerTenUnits_(farePerTenUnits < 0 ? 0 : farePerTenUnits) {
     events.Subscribe(HostEvent::PedCache, Handler::Closure([this] { RefreshPlayerPed(); }));
     events.Subscribe(HostEvent::Reset, Handler::Closure([this] { ResetState(); }));
     events.Subscribe(HostEvent::Draw, Handler::Closure([this] { DrawTexts(); }));
@@ -175,6 +179,20 @@ TaxiManager::KeyTable TaxiManager::TableOf(const KeyMap& keys) {
         for (std::uint8_t code : keys[action]) {
             if (code == 0) continue;
             codes |= std::uint32_t{code} << shift;
+            shift += 8;
+        }
+    }
+    return table;
+}
+
+TaxiManager::KeyTable TaxiManager::TableOf(const PadMap& buttons) {
+    KeyTable table{};
+    for (Action action : allActions) {
+        std::uint32_t& offsets = table[static_cast<std::size_t>(action)];
+        unsigned shift = 0;
+        // Offsets 0x08..0x26: never a 0 that would end the action's buttons early.
+        for (std::uint8_t offset : buttons[action]) {
+            offsets |= std::uint32_t{offset} << shift;
             shift += 8;
         }
     }

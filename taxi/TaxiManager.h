@@ -32,6 +32,9 @@ inline constexpr int ride2 = 0x32;
 inline constexpr int ride2Numpad = 0x62;
 }  // namespace key
 
+// Whole money units per ten whole units of distance, as the input map charges them.
+inline constexpr std::int32_t defaultFarePerTenUnits = 1;
+
 namespace gate {
 inline constexpr std::int32_t hail = 250;
 inline constexpr std::int32_t menu = 350;
@@ -54,9 +57,11 @@ inline constexpr std::int32_t leavingB = 54;
 class TaxiManager {
   public:
     // Subscribes the handlers, in the order ped-cache, reset, draw, process, pad-capture. The
-    // keys are read from the map given, which is copied.
+    // keys and buttons are read from the maps given, which are copied; every leg costs
+    // farePerTenUnits times the input map's fare (0: the rides are free).
     TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
-                const KeyMap& keys = DefaultKeyMap());
+                const KeyMap& keys = DefaultKeyMap(), const PadMap& buttons = DefaultPadMap(),
+                std::int32_t farePerTenUnits = defaultFarePerTenUnits);
     TaxiManager(const TaxiManager&) = delete;
     TaxiManager& operator=(const TaxiManager&) = delete;
 
@@ -86,6 +91,23 @@ class TaxiManager {
     }
     bool PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame);
     bool PadHeld(std::uint32_t thisFrame);
+    // Any of the action's buttons, of its kind: held for the cursor, pressed for the rest.
+    // Nothing to test in a frame whose buttons were not captured.
+    bool PadDown(Action action) {
+        if (!state_.padCaptureFresh) return false;
+        for (std::uint32_t buttons = buttonTable_[static_cast<std::size_t>(action)]; buttons != 0;
+             buttons >>= 8) {
+            const std::uint32_t button = buttons & 0xFFu;
+            const std::uint32_t thisFrame = host::pad::controllerState + button;
+            if (ActsWhileHeld(action) ? PadHeld(thisFrame)
+                                      : PadPressed(thisFrame, host::pad::previousState + button)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The action's trigger: a key first, then a button.
+    bool Triggered(Action action) { return KeyDown(action) || PadDown(action); }
     bool InputDue(std::int32_t thresholdMs);
     void StampInput() {
         state_.lastInputTime = host_.HostClock();
@@ -116,6 +138,8 @@ class TaxiManager {
     void AdvanceSkip();
 
     // --- Trip end and fare.
+    // A leg of that distance at this service's rate.
+    std::int32_t LegCost(float distance) const;
     void ChargeFare(host::HostAddress ped, host::HostAddress cab);
     void EndRide();
 
@@ -154,6 +178,11 @@ class TaxiManager {
     using KeyTable = std::array<std::uint32_t, actionCount>;
     static KeyTable TableOf(const KeyMap& keys);
     const KeyTable keyTable_;
+    // The buttons the same way, two to a word.
+    static_assert(maxButtonsPerAction <= 4, "an action's buttons fit one 32-bit word");
+    static KeyTable TableOf(const PadMap& buttons);
+    const KeyTable buttonTable_;
+    const std::int32_t farePerTenUnits_;
 };
 
 }  // namespace taxi
