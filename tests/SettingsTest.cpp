@@ -44,7 +44,7 @@ std::vector<std::string> Texts(const Settings& settings) {
     return texts;
 }
 
-TEST(Settings, TheShippedFileGivesTodaysKeysAndTheLogWithoutAProblem) {
+TEST(Settings, TheShippedFileGivesTheDefaultsOfEverySectionWithoutAProblem) {
     std::ifstream file(std::string(TAXI_SOURCE_DIR) + "/release/TaxiService.ini", std::ios::binary);
     ASSERT_TRUE(file) << "release/TaxiService.ini";
     std::stringstream text;
@@ -54,7 +54,19 @@ TEST(Settings, TheShippedFileGivesTodaysKeysAndTheLogWithoutAProblem) {
     const Settings settings = ParseSettings(text.str());
     EXPECT_THAT(Texts(settings), IsEmpty());
     EXPECT_TRUE(settings.keys == DefaultKeyMap());
+    EXPECT_TRUE(settings.buttons == taxi::DefaultPadMap());
+    EXPECT_THAT(settings.destinations, IsEmpty());
+    EXPECT_EQ(settings.destinationLines, 0u) << "its example is a comment";
+    EXPECT_EQ(settings.farePerTenUnits, 1);
     EXPECT_TRUE(settings.writeLog);
+    // Its example place, once the ; is taken away, is one the plug-in takes.
+    const std::string example = "; Callahan Point = ";
+    const std::size_t at = text.str().find(example);
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = text.str().substr(at + 2, text.str().find('\n', at) - at - 2);
+    const Settings uncommented = ParseSettings("[Destinations]\n" + line + "\n");
+    EXPECT_THAT(Texts(uncommented), IsEmpty()) << line;
+    EXPECT_EQ(uncommented.destinations.size(), 1u) << line;
     // Every action is written out in it, so a player edits a line rather than adds one.
     for (Action action : allActions) {
         EXPECT_NE(text.str().find(std::string("\n") + ActionName(action) + " = "),
