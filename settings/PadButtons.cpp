@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "settings/KeyNames.h"
+
 namespace settings {
 
 namespace {
@@ -32,15 +34,7 @@ constexpr std::array<Button, 16> buttons{{
 }};
 
 bool Same(std::string_view a, const char* b) {
-    if (b == nullptr) return false;
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return i == a.size() && b[i] == '\0';
+    return b != nullptr && SameName(a, b);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "host/Events.h"
 #include "host/Host.h"
+#include "taxi/Arithmetic.h"
 #include "taxi/Catalogue.h"
 #include "taxi/KeyMap.h"
 #include "taxi/TaxiState.h"
@@ -31,9 +32,6 @@ inline constexpr int ride1Numpad = 0x61;
 inline constexpr int ride2 = 0x32;
 inline constexpr int ride2Numpad = 0x62;
 }  // namespace key
-
-// Whole money units per ten whole units of distance, as the input map charges them.
-inline constexpr std::int32_t defaultFarePerTenUnits = 1;
 
 namespace gate {
 inline constexpr std::int32_t hail = 250;
