@@ -245,8 +245,8 @@ E2E_CASE(settings_pad_remapped_100, fullImage) {
     Down(run, button::dpadRight, false);
     CheckSeen(run, LabelDrawn(portland[0], defaultColour), "d-pad right steps no more");
     for (std::size_t i = 1; i <= 7; ++i) {
-        const std::uint32_t held = i <= 5 ? button::L2 : button::R3;
-        Down(run, held, true);
+        Down(run, button::L2, i <= 5);
+        Down(run, button::R3, i > 5);
         FrameAt(run, clock += 251);
         CheckSeen(
             run, Join({{sound}, LabelDrawn(portland[i], defaultColour)}),
@@ -478,8 +478,7 @@ E2E_CASE(settings_destination_problems_100, fullImage) {
         {"settings: TaxiService.ini read, 2 problems",
          "settings: TaxiService.ini line 2: \"Far\" = \"Portland, 3000, 0, 0, 0\": x \"3000\" is "
          "outside -2048 to 2047.9375; left out",
-         "settings: TaxiService.ini line 35: \"P33\" = \"Portland, 1000, -300, 10, 90\": more "
-         "than 32 places; left out",
+         "settings: TaxiService.ini line 35: \"P33\": more than 32 places of one's own; left out",
          defaultKeys, defaultButtons, "destinations: 32 added: " + added},
         "the report names both lines");
     Board(run, clock);
