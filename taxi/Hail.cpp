@@ -22,10 +22,7 @@ bool IsCabDriverModel(std::uint16_t model) {
 }
 }  // namespace
 
-void TaxiManager::HailTaxi() {
-    if (!Triggered(Action::Hail)) {
-        return;
-    }
+void TaxiManager::HailAccepted() {
     if (!InputDue(gate::hail)) return;
 
     // While the player's sub-record says busy no cab is hailed, and the stamp is kept so the

@@ -61,6 +61,7 @@ void TaxiManager::ProcessFrame() {
     RefreshPlayerPed();
     if (host_.HostPaused() != 0) {
         state_.padCaptureFresh = false;
+        state_.padAnyButton = false;
         return;
     }
 
@@ -90,6 +91,7 @@ void TaxiManager::ProcessFrame() {
     ExpireTexts();
     // The host may skip its pad update in a frame: a copy it did not refresh reads as zero.
     state_.padCaptureFresh = false;
+    state_.padAnyButton = false;
 }
 
 void TaxiManager::CapturePad() {
@@ -98,6 +100,15 @@ void TaxiManager::CapturePad() {
     host_.ReadBytes(pad + host::pad::controllerState, state_.padCapture.data(),
                     state_.padCapture.size());
     state_.padCaptureFresh = true;
+    // The sixteen buttons' words, 32 bytes, looked at as four 64-bit words.
+    static_assert(taxi::firstButton + 32 == taxi::lastButton + 2, "sixteen buttons' words");
+    std::uint64_t any = 0;
+    for (std::size_t at = taxi::firstButton; at < taxi::firstButton + 32u; at += 8) {
+        std::uint64_t chunk = 0;
+        std::memcpy(&chunk, state_.padCapture.data() + at, sizeof chunk);
+        any |= chunk;
+    }
+    state_.padAnyButton = any != 0;
 }
 
 std::uint16_t TaxiManager::CapturedWord(std::uint32_t thisFrame) const {

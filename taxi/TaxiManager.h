@@ -90,9 +90,9 @@ class TaxiManager {
     bool PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame);
     bool PadHeld(std::uint32_t thisFrame);
     // Any of the action's buttons, of its kind: held for the cursor, pressed for the rest.
-    // Nothing to test in a frame whose buttons were not captured.
+    // Nothing to test in a frame whose buttons were not captured, or had none down.
     bool PadDown(Action action) {
-        if (!state_.padCaptureFresh) return false;
+        if (!state_.padAnyButton) return false;
         for (std::uint32_t buttons = buttonTable_[static_cast<std::size_t>(action)]; buttons != 0;
              buttons >>= 8) {
             const std::uint32_t button = buttons & 0xFFu;
@@ -112,8 +112,11 @@ class TaxiManager {
         state_.inputStamped = true;
     }
 
-    // --- Hailing.
-    void HailTaxi();
+    // --- Hailing. The trigger is tested inline: in most frames on foot nothing is pressed,
+    // and the hail's own work is not entered at all.
+    void HailTaxi() {
+        if (Triggered(Action::Hail)) HailAccepted();
+    }
     host::HostAddress FindNearestCab(host::Vec3 position) {
         std::uint32_t slot = 0;
         return FindNearestCab(position, slot);
@@ -150,6 +153,7 @@ class TaxiManager {
     void PrintText(const char* text, float x, float y);
 
   private:
+    void HailAccepted();
     // The held cab is gone: forgotten with nothing written to it and no host call naming it.
     void ForgetCab();
     // The ride-mode signal: 0 remembers the cap in force first; RestoreWantedCap sends the
