@@ -1,4 +1,5 @@
 #include "bench/HostTrace.h"
+#include "host/Records.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -228,10 +229,13 @@ void TraceHost::HostRunCommand(host::CommandContext& context, const host::Comman
 }
 
 void Replay(host::Host& host, const CallTrace& trace) {
-    std::uint8_t scratch[8];
+    // Room for the longest read the service makes: the controller's state, 0x2A bytes.
+    std::uint8_t scratch[64];
+    static_assert(sizeof scratch >= host::pad::stateSize);
     for (const HostOp& op : trace.ops) {
         switch (op.kind) {
             case Kind::Read:
+                if (op.b > sizeof scratch) std::abort();
                 host.ReadBytes(op.a, scratch, op.b);
                 break;
             case Kind::Write:

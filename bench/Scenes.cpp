@@ -138,6 +138,9 @@ void Scene::Step() {
         case Scenario::RidingCursorHeld:
         case Scenario::RidingCursorStep:
             sim.clock += frameMs_;
+            // As in the host's frame: the controller is captured first, so the frame tests
+            // each action's buttons too (none of them down).
+            taxi_.CapturePad();
             taxi_.ProcessFrame();
             break;
         case Scenario::DrawNothing:

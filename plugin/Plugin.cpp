@@ -48,8 +48,11 @@ const host::win32::FoundCopy olderCopy = plugin::StandAsideForOlderCopy(claim, d
 const host::HostIdentity identity = servedElsewhere || olderCopy.base != 0 ? notServing : detected;
 const host::ResolvedBindings bindings(identity.version, identity.moduleBase);
 
-// 2. The catalogue, taxi::destinationCatalogue, is constant-initialised: it is in place before any
-//    of this runs.
+// 2. The catalogue, taxi::destinationCatalogue, is constant-initialised with the game's places:
+//    it is in place before any of this runs. The player's own places join it here, once,
+//    before the service exists; it is read-only from then on.
+const int ownDestinations = taxi::destinationCatalogue.Build(
+    settings.settings.destinations.data(), static_cast<int>(settings.settings.destinations.size()));
 
 // 3. The service. The attachment patches the running build's sites when the manager's
 //    construction subscribes the four handlers; on a build the service does not run on it
@@ -60,7 +63,8 @@ host::Attachment attachment(code, bindings.Version(), bindings.ModuleBase(), stu
 // Connected before the manager's construction patches the first site.
 host::win32::DispatcherConnection dispatchers(attachment, stubs);
 taxi::TaxiState state;
-taxi::TaxiManager manager(processHost, state, attachment, settings.settings.keys);
+taxi::TaxiManager manager(processHost, state, attachment, settings.settings.keys,
+                          settings.settings.buttons, settings.settings.farePerTenUnits);
 // Destroyed first: the sites go back to the host and a handler still running on a game
 // thread returns while the manager and the state it uses still exist.
 const host::win32::ReleaseFirst release(dispatchers);

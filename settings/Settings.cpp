@@ -2,43 +2,25 @@
 
 #include <array>
 #include <optional>
+#include <variant>
 
 #include "host/Cat.h"
+#include "settings/Destinations.h"
 #include "settings/KeyNames.h"
+#include "settings/PadButtons.h"
+#include "settings/Text.h"
 
 namespace settings {
 
 using host::Cat;
 using taxi::Action;
+using taxi::ActionButtons;
 using taxi::actionCount;
 using taxi::ActionKeys;
 using taxi::allActions;
 using taxi::maxKeysPerAction;
 
 namespace {
-
-constexpr std::size_t quotedValueLimit = 40;
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-// What the player wrote, safe to put in the log: printable, short, quoted.
-std::string Quoted(std::string_view text) {
-    std::string quoted(1, '"');
-    for (std::size_t i = 0; i < text.size() && i < quotedValueLimit; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        quoted += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
-    if (text.size() > quotedValueLimit) quoted += "...";
-    return quoted += '"';
-}
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
     return Cat({host::Decimal(static_cast<std::uint32_t>(n)), " ", n == 1 ? one : many});
@@ -70,7 +52,27 @@ std::string CommaSeparated(std::string_view value) {
     return list;
 }
 
-enum class Section : std::uint8_t { None, Keys, Log, Unknown };
+// "L1, R1"; "None" for no button.
+std::string ButtonNames(const ActionButtons& buttons) {
+    if (buttons.Count() == 0) return "None";
+    std::string names;
+    for (std::uint8_t offset : buttons) {
+        if (!names.empty()) names += ", ";
+        names += PadButtonName(offset);
+    }
+    return names;
+}
+
+enum class Section : std::uint8_t { None, Keys, Pad, Destinations, Fare, Log, Unknown };
+
+struct SectionName {
+    Section section;
+    const char* name;
+};
+constexpr SectionName sections[] = {
+    {Section::Keys, "Keys"}, {Section::Pad, "Pad"}, {Section::Destinations, "Destinations"},
+    {Section::Fare, "Fare"}, {Section::Log, "Log"},
+};
 
 class Parser {
   public:
@@ -95,6 +97,7 @@ class Parser {
             Line(++lineNumber, Trim(line));
         }
         ReportSharedKeys();
+        ReportSharedButtons();
         return std::move(settings_);
     }
 
@@ -115,9 +118,10 @@ class Parser {
                 return;
             }
             const std::string_view name = Trim(line.substr(1, line.size() - 2));
-            section_ = SameName(name, "Keys")  ? Section::Keys
-                       : SameName(name, "Log") ? Section::Log
-                                               : Section::Unknown;
+            section_ = Section::Unknown;
+            for (const SectionName& known : sections) {
+                if (SameName(name, known.name)) section_ = known.section;
+            }
             if (section_ == Section::Unknown) {
                 Problem(number,
                         Cat({"unknown section ", Quoted(line), "; its lines are not used"}));
@@ -141,14 +145,25 @@ class Parser {
             case Section::None:
                 Problem(number,
                         Cat({Quoted(name), " comes before any section; ",
-                             ActionNamed(name)           ? "add [Keys] above it"
-                             : SameName(name, "Enabled") ? "add [Log] above it"
-                                                         : "settings go under [Keys] or [Log]"}));
+                             ActionNamed(name)               ? "add [Keys] above it"
+                             : SameName(name, "Enabled")     ? "add [Log] above it"
+                             : SameName(name, "PerTenUnits") ? "add [Fare] above it"
+                                                             : "settings go under [Keys], [Pad], "
+                                                               "[Destinations], [Fare] or [Log]"}));
                 return;
             case Section::Unknown:
                 return;
             case Section::Keys:
                 KeySetting(number, name, value);
+                return;
+            case Section::Pad:
+                PadSetting(number, name, value);
+                return;
+            case Section::Destinations:
+                DestinationSetting(number, name, value);
+                return;
+            case Section::Fare:
+                FareSetting(number, name, value);
                 return;
             case Section::Log:
                 LogSetting(number, name, value);
@@ -232,6 +247,110 @@ class Parser {
         settings_.keys[*action] = keys;
     }
 
+    void PadSetting(std::size_t number, std::string_view name, std::string_view value) {
+        const std::optional<Action> action = ActionNamed(name);
+        if (!action) {
+            Problem(number, Cat({"unknown setting ", Quoted(name),
+                                 " in [Pad]; the settings there are ", ActionList()}));
+            return;
+        }
+        const char* actionName = ActionName(*action);
+        if (!FirstTime(number, buttonLines_[static_cast<std::size_t>(*action)], actionName)) {
+            return;
+        }
+        const auto bad = [&](std::string_view why, std::string_view what = {}) {
+            Problem(number, Cat({actionName, " = ", Quoted(value), ": ", why, what, "; ",
+                                 actionName, " keeps ", ButtonNames(settings_.buttons[*action])}));
+        };
+        if (value.empty()) {
+            bad("no button (None for no button)");
+            return;
+        }
+        ActionButtons buttons;
+        bool none = false;
+        std::size_t pieces = 0;
+        for (std::size_t at = 0;;) {
+            const std::size_t comma = value.find(',', at);
+            const bool last = comma == std::string_view::npos;
+            const std::string_view token = Trim(value.substr(at, last ? value.npos : comma - at));
+            ++pieces;
+            if (token.empty()) {
+                bad(pieces == 1 ? "a comma with no button before it"
+                    : last      ? "a comma with no button after it"
+                                : "an empty button between two commas");
+                return;
+            }
+            if (token.find_first_of(" \t\v\f") != std::string_view::npos) {
+                bad("separate buttons with commas: ", Quoted(CommaSeparated(value)));
+                return;
+            }
+            if (SameName(token, "None")) {
+                none = true;
+            } else {
+                const std::optional<std::uint8_t> offset = PadButtonNamed(token);
+                if (!offset) {
+                    bad("no button is called ", Quoted(token));
+                    return;
+                }
+                if (!buttons.Contains(*offset) && !buttons.Add(*offset)) {
+                    static_assert(taxi::maxButtonsPerAction == 2, "the problem names the limit");
+                    bad("more than 2 buttons");
+                    return;
+                }
+            }
+            if (last) break;
+            at = comma + 1;
+        }
+        if (none && pieces > 1) {
+            bad("None goes alone");
+            return;
+        }
+        settings_.buttons[*action] = buttons;
+    }
+
+    void DestinationSetting(std::size_t number, std::string_view name, std::string_view value) {
+        ++settings_.destinationLines;
+        if (settings_.destinations.size() == taxi::maxOwnDestinations) {
+            Problem(number,
+                    Cat({Quoted(name), ": more than ",
+                         host::Decimal(static_cast<std::uint32_t>(taxi::maxOwnDestinations)),
+                         " places of one's own; left out"}));
+            return;
+        }
+        auto place = ParseDestination(name, value);
+        // get_if, not get: the plug-in is built without exceptions.
+        if (const auto* own = std::get_if<taxi::OwnDestination>(&place)) {
+            settings_.destinations.push_back(*own);
+        } else if (const auto* why = std::get_if<std::string>(&place)) {
+            Problem(number, Cat({*why, "; left out"}));
+        }
+    }
+
+    void FareSetting(std::size_t number, std::string_view name, std::string_view value) {
+        if (!SameName(name, "PerTenUnits")) {
+            Problem(number, Cat({"unknown setting ", Quoted(name),
+                                 " in [Fare]; the setting there is PerTenUnits"}));
+            return;
+        }
+        if (!FirstTime(number, fareLine_, "PerTenUnits")) return;
+        // Plain digits, at most three of them: 0 to 100.
+        std::int32_t rate = 0;
+        bool whole = !value.empty() && value.size() <= 3;
+        for (char c : value) {
+            whole = whole && c >= '0' && c <= '9';
+            if (whole) rate = rate * 10 + (c - '0');
+        }
+        if (!whole || rate > highestFarePerTenUnits) {
+            Problem(number,
+                    Cat({"PerTenUnits = ", Quoted(value),
+                         ": not a whole number from 0 to 100; the fare stays ",
+                         host::Decimal(static_cast<std::uint32_t>(settings_.farePerTenUnits)),
+                         " for every ten units"}));
+            return;
+        }
+        settings_.farePerTenUnits = rate;
+    }
+
     void LogSetting(std::size_t number, std::string_view name, std::string_view value) {
         if (!SameName(name, "Enabled")) {
             Problem(number, Cat({"unknown setting ", Quoted(name),
@@ -280,9 +399,35 @@ class Parser {
         }
     }
 
+    // A button shared by two actions in the cab, as keys are.
+    void ReportSharedButtons() {
+        const auto lineOf = [this](std::size_t action) {
+            return buttonLines_[action] == 0
+                       ? std::string()
+                       : Cat({" (line ",
+                              host::Decimal(static_cast<std::uint32_t>(buttonLines_[action])),
+                              ")"});
+        };
+        for (std::size_t a = 1; a < actionCount; ++a) {
+            for (std::size_t b = a + 1; b < actionCount; ++b) {
+                for (std::uint8_t offset : settings_.buttons[allActions[a]]) {
+                    if (!settings_.buttons[allActions[b]].Contains(offset)) continue;
+                    const std::size_t line =
+                        buttonLines_[a] > buttonLines_[b] ? buttonLines_[a] : buttonLines_[b];
+                    Problem(line, Cat({"the button ", PadButtonName(offset), " is set for both ",
+                                       ActionName(allActions[a]), lineOf(a), " and ",
+                                       ActionName(allActions[b]), lineOf(b), "; in the cab ",
+                                       ActionName(allActions[a]), " goes first"}));
+                }
+            }
+        }
+    }
+
     Settings settings_;
     Section section_ = Section::None;
     std::array<std::size_t, actionCount> keyLines_{};
+    std::array<std::size_t, actionCount> buttonLines_{};
+    std::size_t fareLine_ = 0;
     std::size_t enabledLine_ = 0;
 };
 
@@ -342,6 +487,39 @@ std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file
             .append(KeyNames(settings.keys[action]));
     }
     lines.push_back(std::move(keys));
+    std::string buttons = "buttons:";
+    for (Action action : allActions) {
+        buttons.append(action == Action::Hail ? " " : "; ")
+            .append(ActionName(action))
+            .append(" = ")
+            .append(ButtonNames(settings.buttons[action]));
+    }
+    lines.push_back(std::move(buttons));
+    if (settings.destinationLines > 0) {
+        std::string added =
+            settings.destinations.empty()
+                ? std::string("destinations: none added")
+                : Cat({"destinations: ",
+                       host::Decimal(static_cast<std::uint32_t>(settings.destinations.size())),
+                       " added: "});
+        for (std::size_t i = 0; i < settings.destinations.size(); ++i) {
+            const taxi::OwnDestination& place = settings.destinations[i];
+            added.append(i == 0 ? "" : ", ")
+                .append(place.name.data())
+                .append(" (")
+                .append(taxi::IslandName(place.island))
+                .append(")");
+        }
+        lines.push_back(std::move(added));
+    }
+    if (settings.farePerTenUnits != taxi::defaultFarePerTenUnits) {
+        lines.push_back(
+            settings.farePerTenUnits == 0
+                ? std::string("fare: free")
+                : Cat({"fare: $",
+                       host::Decimal(static_cast<std::uint32_t>(settings.farePerTenUnits)),
+                       " for every ten units"}));
+    }
     return lines;
 }
 

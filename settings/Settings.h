@@ -1,17 +1,25 @@
 #pragma once
-// The optional settings file beside the plug-in, from its text to plain data: the keys of
-// each action and whether the load report is written. Reading the file is the caller's
-// business; this only parses what was read, so every bad input can be tried natively.
+// The optional settings file beside the plug-in, from its text to plain data: the keys and
+// the controller's buttons of each action, places of one's own, the fare's rate and whether
+// the load report is written. Reading the file is the caller's business; this only parses
+// what was read, so every bad input can be tried natively.
 //
 //   [Keys]
 //   Hail = E
 //   Menu = Up, W        one to four keys separated by commas, by name or code (0x57);
 //                       None for no key
+//   [Pad]
+//   Hail = L1           one or two buttons separated by commas, by name; None for none
+//   [Destinations]
+//   Lighthouse = Shoreside Vale, -1230.5, 80.25, 12, 90    island, x, y, z, heading
+//   [Fare]
+//   PerTenUnits = 1     dollars for every ten units, 0 (free) to 100
 //   [Log]
 //   Enabled = yes       or no
 //
 // An entry that cannot be used is named among the problems with its line and value, and its
-// action keeps its default keys. Lines may end in CRLF, LF or CR alone (old Mac editors).
+// action keeps its default keys or buttons, a place is left out, the fare stays as it was.
+// Lines may end in CRLF, LF or CR alone (old Mac editors).
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "taxi/Arithmetic.h"
+#include "taxi/Catalogue.h"
 #include "taxi/KeyMap.h"
 
 namespace settings {
@@ -34,8 +44,17 @@ struct SettingsProblem {
     friend bool operator==(const SettingsProblem&, const SettingsProblem&) = default;
 };
 
+// The fare's rate: its default is the input map's fare, and a player may go up to this.
+inline constexpr std::int32_t highestFarePerTenUnits = 100;
+
 struct Settings {
     taxi::KeyMap keys = taxi::DefaultKeyMap();
+    taxi::PadMap buttons = taxi::DefaultPadMap();
+    // In file order, at most taxi::maxOwnDestinations.
+    std::vector<taxi::OwnDestination> destinations;
+    // Lines of [Destinations] there were, taken or not: the report speaks of them only then.
+    std::size_t destinationLines = 0;
+    std::int32_t farePerTenUnits = taxi::defaultFarePerTenUnits;
     bool writeLog = true;
     // In file order, the first listedProblemLimit of them; problemCount counts them all.
     std::vector<SettingsProblem> problems;
@@ -53,8 +72,8 @@ enum class SettingsFile : std::uint8_t {
     Unreadable,  // there, but could not be read
 };
 
-// The load report's lines about the settings: what became of the file, its problems, and
-// the keys in force.
+// The load report's lines about the settings: what became of the file, its problems, the keys
+// and buttons in force, the places added and a fare that is not the default.
 std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file,
                                         const Settings& settings);
 

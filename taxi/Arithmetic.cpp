@@ -37,6 +37,12 @@ std::int32_t AddFares(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(sum < lowest ? lowest : sum > highest ? highest : sum);
 }
 
+std::int32_t ScaleFare(std::int32_t fare, std::int32_t rate) {
+    const std::int64_t scaled = std::int64_t{fare} * std::int64_t{rate};
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(scaled < 0 ? 0 : scaled > highest ? highest : scaled);
+}
+
 std::int32_t SubtractMoney(std::int32_t money, std::int32_t amount) {
     const std::int64_t left = std::int64_t{money} - std::int64_t{amount};
     constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();

@@ -11,9 +11,8 @@ namespace {
 constexpr Island P = Island::Portland;
 constexpr Island S = Island::StauntonIsland;
 constexpr Island V = Island::ShoresideVale;
-}  // namespace
 
-constinit DestinationCatalogue destinationCatalogue = {{
+constexpr std::array<Destination, fixedDestinationCount> fixedDestinations = {{
     {"Portland Safehouse (Portland)", 840.85f, -298.32f, 4.62f, 0.01f, P},
     {"Luigi's Strip Club 7 (Portland)", 916.02f, -423.42f, 14.43f, 6.26f, P},
     {"Ammu-Nation (Portland)", 1061.0f, -398.75f, 15.43f, 6.27f, P},
@@ -40,9 +39,52 @@ constinit DestinationCatalogue destinationCatalogue = {{
     {"North West Towers (Shoreside Vale)", -642.86f, -52.53f, 19.31f, 1.57f, V},
 }};
 
+}  // namespace
+
+constinit DestinationCatalogue destinationCatalogue{fixedDestinations};
+
 static_assert(offsetof(Destination, y) == offsetof(Destination, x) + sizeof(float) &&
                   offsetof(Destination, z) == offsetof(Destination, y) + sizeof(float),
               "the host reads x, y, z as three consecutive floats");
+
+int DestinationCatalogue::Build(const OwnDestination* own, int count) {
+    count_ = 0;
+    lastPortland_ = -1;
+    lastStaunton_ = -1;
+    for (const Destination& entry : fixedDestinations) Append(entry);
+    int taken = 0;
+    for (int i = 0; i < count && taken < maxOwnDestinations; ++i) {
+        const OwnDestination& place = own[i];
+        const char* island = IslandName(place.island);
+        if (island == nullptr) continue;
+        // The name as the game's places have it: "name (island)", cut to the room there is.
+        auto& name = ownNames_[static_cast<std::size_t>(taken)];
+        std::size_t at = 0;
+        for (; at < maxOwnNameLength && place.name[at] != '\0'; ++at) name[at] = place.name[at];
+        const auto put = [&](const char* text) {
+            for (; *text != '\0' && at + 1 < name.size(); ++text) name[at++] = *text;
+        };
+        put(" (");
+        put(island);
+        put(")");
+        name[at] = '\0';
+        Append({name.data(), place.x, place.y, place.z, place.heading, place.island});
+        ++taken;
+    }
+    return taken;
+}
+
+const char* IslandName(Island island) {
+    switch (island) {
+        case Island::Portland:
+            return "Portland";
+        case Island::StauntonIsland:
+            return "Staunton Island";
+        case Island::ShoresideVale:
+            return "Shoreside Vale";
+    }
+    return nullptr;
+}
 
 bool IsIslandOpen(host::Host& host, std::int32_t island) {
     switch (static_cast<Island>(island)) {
@@ -57,20 +99,22 @@ bool IsIslandOpen(host::Host& host, std::int32_t island) {
 }
 
 std::int8_t NextDestinationIndex(host::Host& host, std::int8_t index) {
+    const DestinationCatalogue& c = destinationCatalogue;
     int next = index + 1;
-    if (index == lastPortlandIndex) {
-        next = host.HostStauntonIslandOpen() != 0 ? lastPortlandIndex + 1 : 0;
-    } else if (index == lastStauntonIndex) {
-        next = host.HostShoresideValeOpen() != 0 ? lastStauntonIndex + 1 : 0;
+    if (index == c.LastPortlandIndex()) {
+        next = host.HostStauntonIslandOpen() != 0 ? c.LastPortlandIndex() + 1 : 0;
+    } else if (index == c.LastStauntonIndex()) {
+        next = host.HostShoresideValeOpen() != 0 ? c.LastStauntonIndex() + 1 : 0;
     }
-    return static_cast<std::int8_t>(next >= destinationCount ? 0 : next);
+    return static_cast<std::int8_t>(next >= c.Count() ? 0 : next);
 }
 
 std::int8_t PreviousDestinationIndex(host::Host& host, std::int8_t index) {
+    const DestinationCatalogue& c = destinationCatalogue;
     if (index != 0) return static_cast<std::int8_t>(index - 1);
     // Shoreside Vale first: with it open the ring reaches back through Staunton Island.
-    if (host.HostShoresideValeOpen() != 0) return lastIndex;
-    return host.HostStauntonIslandOpen() != 0 ? lastStauntonIndex : lastPortlandIndex;
+    if (host.HostShoresideValeOpen() != 0) return c.LastIndex();
+    return host.HostStauntonIslandOpen() != 0 ? c.LastStauntonIndex() : c.LastPortlandIndex();
 }
 
 const char* BridgeMessage(std::int32_t island) {

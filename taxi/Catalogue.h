@@ -1,8 +1,11 @@
 #pragma once
-// The fixed list of places a cab can be sent to, grouped by island, and the cursor rules
-// that walk it while skipping locked islands at the block boundaries.
+// The places a cab can be sent to, grouped by island, and the cursor rules that walk them
+// while skipping locked islands at the block boundaries. The 24 places of the game come
+// first in each block; a player's own places, given at load, follow at the end of their
+// island's block, so the blocks keep their order and the rules their shape.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace host {
@@ -23,21 +26,83 @@ struct Destination {
     Island island;
 };
 
-inline constexpr int destinationCount = 24;
-// The blocks: Portland 0..9, Staunton Island 10..19, Shoreside Vale 20..23.
-inline constexpr std::int8_t lastPortlandIndex = 9;
-inline constexpr std::int8_t lastStauntonIndex = 19;
-inline constexpr std::int8_t lastIndex = 23;
+// The game's own places: Portland 0..9, Staunton Island 10..19, Shoreside Vale 20..23.
+inline constexpr int fixedDestinationCount = 24;
+// A player's own places, at most this many, each named with at most this many characters
+// before the island's name in parentheses.
+inline constexpr int maxOwnDestinations = 32;
+inline constexpr std::size_t maxOwnNameLength = 40;
+inline constexpr int maxDestinationCount = fixedDestinationCount + maxOwnDestinations;
+static_assert(maxDestinationCount - 1 <= INT8_MAX, "catalogue indexes are signed bytes");
 
-using DestinationCatalogue = std::array<Destination, destinationCount>;
+// A place of one's own as the settings give it: its name as shown without the island, and
+// its heading already in radians.
+struct OwnDestination {
+    std::array<char, maxOwnNameLength + 1> name{};
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float heading = 0.0f;
+    Island island = Island::Portland;
+};
+
+class DestinationCatalogue {
+  public:
+    // The game's places, in place before anything runs (the catalogue is constant-initialised).
+    constexpr explicit DestinationCatalogue(
+        const std::array<Destination, fixedDestinationCount>& fixed) {
+        for (const Destination& entry : fixed) Append(entry);
+    }
+    DestinationCatalogue(const DestinationCatalogue&) = delete;
+    DestinationCatalogue& operator=(const DestinationCatalogue&) = delete;
+
+    // Back to the game's 24 places, then each own place at the end of its island's block.
+    // Called once at load, before the service exists; the catalogue is read-only after.
+    // Places beyond maxOwnDestinations, or of no known island, are left out; the count of
+    // those taken is returned.
+    int Build(const OwnDestination* own, int count);
+
+    int Count() const { return count_; }
+    // The last index of each block; a block always holds the game's own places.
+    std::int8_t LastPortlandIndex() const { return static_cast<std::int8_t>(lastPortland_); }
+    std::int8_t LastStauntonIndex() const { return static_cast<std::int8_t>(lastStaunton_); }
+    std::int8_t LastIndex() const { return static_cast<std::int8_t>(count_ - 1); }
+
+    // Callers only ever pass 0..LastIndex().
+    const Destination& operator[](std::int8_t index) const {
+        return entries_[static_cast<std::size_t>(index)];
+    }
+
+  private:
+    // Into the block of the entry's island: the blocks that follow move up by one.
+    constexpr void Append(const Destination& entry) {
+        int at = count_;
+        if (entry.island == Island::Portland) at = lastPortland_ + 1;
+        if (entry.island == Island::StauntonIsland) at = lastStaunton_ + 1;
+        for (int i = count_; i > at; --i)
+            entries_[static_cast<std::size_t>(i)] = entries_[static_cast<std::size_t>(i - 1)];
+        entries_[static_cast<std::size_t>(at)] = entry;
+        ++count_;
+        if (entry.island == Island::Portland) ++lastPortland_;
+        if (entry.island != Island::ShoresideVale) ++lastStaunton_;
+    }
+
+    std::array<Destination, maxDestinationCount> entries_{};
+    // "name (Staunton Island)": room for the longest name and the longest island.
+    std::array<std::array<char, maxOwnNameLength + 20>, maxOwnDestinations> ownNames_{};
+    int count_ = 0;
+    // One below the block's first index while a block is empty.
+    int lastPortland_ = -1;
+    int lastStaunton_ = -1;
+};
+
 // Never changed after load, but not placed in read-only memory either: the host is handed
 // pointers into it (a skip passes the entry's x, y, z), and the host's functions are not
 // ours to promise they only read.
 extern DestinationCatalogue destinationCatalogue;
 
-// Callers only ever pass 0..23.
 inline const Destination& CatalogueEntry(std::int8_t index) {
-    return destinationCatalogue[static_cast<std::size_t>(index)];
+    return destinationCatalogue[index];
 }
 
 bool IsIslandOpen(host::Host& host, std::int32_t island);
@@ -45,5 +110,7 @@ std::int8_t NextDestinationIndex(host::Host& host, std::int8_t index);
 std::int8_t PreviousDestinationIndex(host::Host& host, std::int8_t index);
 // The help message that explains a locked island, or nullptr for an island without one.
 const char* BridgeMessage(std::int32_t island);
+// "Portland", "Staunton Island", "Shoreside Vale"; nullptr for any other value.
+const char* IslandName(Island island);
 
 }  // namespace taxi

@@ -17,21 +17,29 @@ constexpr std::uint32_t releaseDelayMs = 5000;
 
 void TaxiManager::ChargeFare(HostAddress ped, HostAddress cab) {
     const float d = Distance(state_.tripStart, host_.HostEntityPosition(cab));
-    const std::int32_t total = AddFares(state_.accumulatedFare, LegFare(d));
-    if (total > 0) {
+    const std::int32_t total = AddFares(state_.accumulatedFare, LegCost(d));
+    const bool free = farePerTenUnits_ == 0;
+    // Free rides say so every time; a paid ride that came to nothing says nothing.
+    if (total > 0 || free) {
         TimedText& notice = state_.fareNotice;
         notice.text.Assign(cabFarePrefix);
         notice.text.AppendDecimal(static_cast<std::uint32_t>(total));
         notice.startTime = host_.HostClock();
         notice.durationMs = fareNoticeMs;
         notice.visible = true;
-        // No lower bound: a player who cannot pay ends up in debt.
+    }
+    if (total > 0) {
+        // Down to the int32 limit: a player who cannot pay ends up in debt.
         const HostAddress account = host_.HostPlayerAccount(ped);
         host_.Write(account, host::account::money,
                     SubtractMoney(host_.Read(account, host::account::money), total));
     }
     state_.accumulatedFare = 0;
     state_.tripActive = false;
+}
+
+std::int32_t TaxiManager::LegCost(float distance) const {
+    return ScaleFare(LegFare(distance), farePerTenUnits_);
 }
 
 void TaxiManager::EndRide() {

@@ -22,11 +22,7 @@ bool IsCabDriverModel(std::uint16_t model) {
 }
 }  // namespace
 
-void TaxiManager::HailTaxi() {
-    if (!(KeyDown(Action::Hail) ||
-          PadPressed(host::pad::hail, host::pad::Previous(host::pad::hail)))) {
-        return;
-    }
+void TaxiManager::HailAccepted() {
     if (!InputDue(gate::hail)) return;
 
     // While the player's sub-record says busy no cab is hailed, and the stamp is kept so the

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "host/Records.h"
 #include "taxi/TaxiManager.h"
 
 namespace taxi {
@@ -20,6 +21,21 @@ KeyMap DefaultKeyMap() {
     set(Action::Hold, {key::hold});
     set(Action::RideKey1, {key::ride1, key::ride1Numpad});
     set(Action::RideKey2, {key::ride2, key::ride2Numpad});
+    return map;
+}
+
+PadMap DefaultPadMap() {
+    PadMap map;
+    const auto set = [&map](Action action, std::uint32_t thisFrame) {
+        map[action].Add(static_cast<std::uint8_t>(thisFrame - host::pad::controllerState));
+    };
+    set(Action::Hail, host::pad::hail);
+    set(Action::Menu, host::pad::menu);
+    set(Action::CursorLeft, host::pad::cursorLeft);
+    set(Action::CursorRight, host::pad::cursorRight);
+    set(Action::Confirm, host::pad::confirm);
+    set(Action::Skip, host::pad::skip);
+    set(Action::Hold, host::pad::hold);
     return map;
 }
 

@@ -47,8 +47,7 @@ void TaxiManager::ProcessRiding() {
 
 void TaxiManager::MenuActions() {
     TimedText& label = state_.destinationLabel;
-    if ((KeyDown(Action::Menu) || PadPressed(pad::menu, pad::Previous(pad::menu))) &&
-        InputDue(gate::menu)) {
+    if (Triggered(Action::Menu) && InputDue(gate::menu)) {
         StampInput();
         // The menu opens on the trip's destination, not on the cursor.
         if (!label.visible) {
@@ -59,14 +58,13 @@ void TaxiManager::MenuActions() {
     }
     if (!label.visible) return;
 
-    if ((KeyDown(Action::CursorLeft) || PadHeld(pad::cursorLeft)) && InputDue(gate::cursor)) {
+    if (Triggered(Action::CursorLeft) && InputDue(gate::cursor)) {
         StepCursor(PreviousDestinationIndex);
     }
-    if ((KeyDown(Action::CursorRight) || PadHeld(pad::cursorRight)) && InputDue(gate::cursor)) {
+    if (Triggered(Action::CursorRight) && InputDue(gate::cursor)) {
         StepCursor(NextDestinationIndex);
     }
-    if ((KeyDown(Action::Confirm) || PadPressed(pad::confirm, pad::Previous(pad::confirm))) &&
-        InputDue(gate::confirm)) {
+    if (Triggered(Action::Confirm) && InputDue(gate::confirm)) {
         StampInput();
         ConfirmDestination();
     }
@@ -94,24 +92,22 @@ void TaxiManager::ConfirmDestination() {
         return;
     }
 
-    const std::int32_t newLeg = LegFare(d);
-    const std::int32_t money =
-        host_.Read(host_.HostPlayerAccount(state_.playerPed), host::account::money);
-    if (!state_.tripActive) {
-        if (newLeg > money) {
-            ShowHelpMessage(notEnoughMoneyPrefix, e.name);
-            return;
-        }
-    } else {
-        // A re-route: the leg driven so far is carried into the fare of the trip.
-        const std::int32_t doneLeg = LegFare(Distance(cab, state_.tripStart));
-        const std::int32_t total = AddFares(AddFares(state_.accumulatedFare, doneLeg), newLeg);
+    // A re-route: the leg driven so far is carried into the fare of the trip.
+    const std::int32_t doneLeg = state_.tripActive ? LegCost(Distance(cab, state_.tripStart)) : 0;
+    // Free rides ask nothing of the player's money, debts included.
+    if (farePerTenUnits_ != 0) {
+        const std::int32_t newLeg = LegCost(d);
+        const std::int32_t money =
+            host_.Read(host_.HostPlayerAccount(state_.playerPed), host::account::money);
+        const std::int32_t total = state_.tripActive
+                                       ? AddFares(AddFares(state_.accumulatedFare, doneLeg), newLeg)
+                                       : newLeg;
         if (total > money) {
             ShowHelpMessage(notEnoughMoneyPrefix, e.name);
             return;
         }
-        state_.accumulatedFare = AddFares(state_.accumulatedFare, doneLeg);
     }
+    if (state_.tripActive) state_.accumulatedFare = AddFares(state_.accumulatedFare, doneLeg);
     StartTrip();
 }
 

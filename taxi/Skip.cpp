@@ -20,21 +20,19 @@ constexpr std::int32_t fadeInDirection = 1;
 
 void TaxiManager::RideActions() {
     // Skip: its own conditions come before the stamp; a refused skip stamps nothing.
-    if ((KeyDown(Action::Skip) || PadPressed(pad::skip, pad::Previous(pad::skip))) &&
-        InputDue(gate::skip) && !state_.skipActive &&
+    if (Triggered(Action::Skip) && InputDue(gate::skip) && !state_.skipActive &&
         Distance(state_.tripTarget, CabPosition()) > minimumSkipDistance) {
         StartSkip();
     }
-    if ((KeyDown(Action::Hold) || PadPressed(pad::hold, pad::Previous(pad::hold))) &&
-        InputDue(gate::hold)) {
+    if (Triggered(Action::Hold) && InputDue(gate::hold)) {
         StampInput();
         HoldCab(state_.taxi);
     }
     // The ride keys never stamp: held, they write in every frame once the gate is open.
-    if (KeyDown(Action::RideKey1) && InputDue(gate::rideKey)) {
+    if (Triggered(Action::RideKey1) && InputDue(gate::rideKey)) {
         host_.Write(state_.taxi, vehicle::rideSetting, std::int32_t{2});
     }
-    if (KeyDown(Action::RideKey2) && InputDue(gate::rideKey)) {
+    if (Triggered(Action::RideKey2) && InputDue(gate::rideKey)) {
         host_.Write(state_.taxi, vehicle::rideSetting, std::int32_t{1});
     }
 }

@@ -12,8 +12,12 @@ using host::HostEvent;
 namespace ped = host::ped;
 
 TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
-                         const KeyMap& keys)
-    : host_(host), state_(state), keyTable_(TableOf(keys)) {
+                         const KeyMap& keys, const PadMap& buttons, std::int32_t farePerTenUnits)
+    : host_(host),
+      state_(state),
+      keyTable_(TableOf(keys)),
+      buttonTable_(TableOf(buttons)),
+      farePerTenUnits_(farePerTenUnits < 0 ? 0 : farePerTenUnits) {
     events.Subscribe(HostEvent::PedCache, Handler::Closure([this] { RefreshPlayerPed(); }));
     events.Subscribe(HostEvent::Reset, Handler::Closure([this] { ResetState(); }));
     events.Subscribe(HostEvent::Draw, Handler::Closure([this] { DrawTexts(); }));
@@ -57,6 +61,7 @@ void TaxiManager::ProcessFrame() {
     RefreshPlayerPed();
     if (host_.HostPaused() != 0) {
         state_.padCaptureFresh = false;
+        state_.padAnyButton = false;
         return;
     }
 
@@ -86,6 +91,7 @@ void TaxiManager::ProcessFrame() {
     ExpireTexts();
     // The host may skip its pad update in a frame: a copy it did not refresh reads as zero.
     state_.padCaptureFresh = false;
+    state_.padAnyButton = false;
 }
 
 void TaxiManager::CapturePad() {
@@ -94,6 +100,15 @@ void TaxiManager::CapturePad() {
     host_.ReadBytes(pad + host::pad::controllerState, state_.padCapture.data(),
                     state_.padCapture.size());
     state_.padCaptureFresh = true;
+    // The sixteen buttons' words, 32 bytes, looked at as four 64-bit words.
+    static_assert(taxi::firstButton + 32 == taxi::lastButton + 2, "sixteen buttons' words");
+    std::uint64_t any = 0;
+    for (std::size_t at = taxi::firstButton; at < taxi::firstButton + 32u; at += 8) {
+        std::uint64_t chunk = 0;
+        std::memcpy(&chunk, state_.padCapture.data() + at, sizeof chunk);
+        any |= chunk;
+    }
+    state_.padAnyButton = any != 0;
 }
 
 std::uint16_t TaxiManager::CapturedWord(std::uint32_t thisFrame) const {
@@ -175,6 +190,20 @@ TaxiManager::KeyTable TaxiManager::TableOf(const KeyMap& keys) {
         for (std::uint8_t code : keys[action]) {
             if (code == 0) continue;
             codes |= std::uint32_t{code} << shift;
+            shift += 8;
+        }
+    }
+    return table;
+}
+
+TaxiManager::KeyTable TaxiManager::TableOf(const PadMap& buttons) {
+    KeyTable table{};
+    for (Action action : allActions) {
+        std::uint32_t& offsets = table[static_cast<std::size_t>(action)];
+        unsigned shift = 0;
+        // Offsets 0x08..0x26: never a 0 that would end the action's buttons early.
+        for (std::uint8_t offset : buttons[action]) {
+            offsets |= std::uint32_t{offset} << shift;
             shift += 8;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "host/Events.h"
 #include "host/Host.h"
+#include "taxi/Arithmetic.h"
 #include "taxi/Catalogue.h"
 #include "taxi/KeyMap.h"
 #include "taxi/TaxiState.h"
@@ -54,9 +55,11 @@ inline constexpr std::int32_t leavingB = 54;
 class TaxiManager {
   public:
     // Subscribes the handlers, in the order ped-cache, reset, draw, process, pad-capture. The
-    // keys are read from the map given, which is copied.
+    // keys and buttons are read from the maps given, which are copied; every leg costs
+    // farePerTenUnits times the input map's fare (0: the rides are free).
     TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
-                const KeyMap& keys = DefaultKeyMap());
+                const KeyMap& keys = DefaultKeyMap(), const PadMap& buttons = DefaultPadMap(),
+                std::int32_t farePerTenUnits = defaultFarePerTenUnits);
     TaxiManager(const TaxiManager&) = delete;
     TaxiManager& operator=(const TaxiManager&) = delete;
 
@@ -86,14 +89,34 @@ class TaxiManager {
     }
     bool PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame);
     bool PadHeld(std::uint32_t thisFrame);
+    // Any of the action's buttons, of its kind: held for the cursor, pressed for the rest.
+    // Nothing to test in a frame whose buttons were not captured, or had none down.
+    bool PadDown(Action action) {
+        if (!state_.padAnyButton) return false;
+        for (std::uint32_t buttons = buttonTable_[static_cast<std::size_t>(action)]; buttons != 0;
+             buttons >>= 8) {
+            const std::uint32_t button = buttons & 0xFFu;
+            const std::uint32_t thisFrame = host::pad::controllerState + button;
+            if (ActsWhileHeld(action) ? PadHeld(thisFrame)
+                                      : PadPressed(thisFrame, host::pad::previousState + button)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The action's trigger: a key first, then a button.
+    bool Triggered(Action action) { return KeyDown(action) || PadDown(action); }
     bool InputDue(std::int32_t thresholdMs);
     void StampInput() {
         state_.lastInputTime = host_.HostClock();
         state_.inputStamped = true;
     }
 
-    // --- Hailing.
-    void HailTaxi();
+    // --- Hailing. The trigger is tested inline: in most frames on foot nothing is pressed,
+    // and the hail's own work is not entered at all.
+    void HailTaxi() {
+        if (Triggered(Action::Hail)) HailAccepted();
+    }
     host::HostAddress FindNearestCab(host::Vec3 position) {
         std::uint32_t slot = 0;
         return FindNearestCab(position, slot);
@@ -116,6 +139,8 @@ class TaxiManager {
     void AdvanceSkip();
 
     // --- Trip end and fare.
+    // A leg of that distance at this service's rate.
+    std::int32_t LegCost(float distance) const;
     void ChargeFare(host::HostAddress ped, host::HostAddress cab);
     void EndRide();
 
@@ -128,6 +153,7 @@ class TaxiManager {
     void PrintText(const char* text, float x, float y);
 
   private:
+    void HailAccepted();
     // The held cab is gone: forgotten with nothing written to it and no host call naming it.
     void ForgetCab();
     // The ride-mode signal: 0 remembers the cap in force first; RestoreWantedCap sends the
@@ -154,6 +180,11 @@ class TaxiManager {
     using KeyTable = std::array<std::uint32_t, actionCount>;
     static KeyTable TableOf(const KeyMap& keys);
     const KeyTable keyTable_;
+    // The buttons the same way, two to a word.
+    static_assert(maxButtonsPerAction <= 4, "an action's buttons fit one 32-bit word");
+    static KeyTable TableOf(const PadMap& buttons);
+    const KeyTable buttonTable_;
+    const std::int32_t farePerTenUnits_;
 };
 
 }  // namespace taxi

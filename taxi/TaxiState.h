@@ -47,6 +47,9 @@ struct TaxiState {
     // clears it before the process event. Not fresh: no capture since the last process event.
     std::array<std::uint8_t, host::pad::stateSize> padCapture{};
     bool padCaptureFresh = false;
+    // Whether any button word of that copy (0x08 to 0x27) is nonzero: in most frames none is,
+    // and the frame then tests no button at all.
+    bool padAnyButton = false;
 };
 
 }  // namespace taxi

@@ -13,7 +13,7 @@ namespace {
 class CatalogueTest : public sim::SimTest {};
 
 TEST_F(CatalogueTest, EntriesAreGroupedByIslandAndNamedAfterIt) {
-    for (int i = 0; i < destinationCount; ++i) {
+    for (int i = 0; i < fixedDestinationCount; ++i) {
         const Destination& e = CatalogueEntry(static_cast<std::int8_t>(i));
         const Island island = i <= 9    ? Island::Portland
                               : i <= 19 ? Island::StauntonIsland
@@ -124,6 +124,115 @@ TEST_F(CatalogueTest, CursorStepsSkipLockedIslandsOnlyAtBlockBoundaries) {
         EXPECT_EQ(PreviousDestinationIndex(host, from), c.left)
             << "left from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
     }
+}
+
+// A catalogue with places of one's own; the game's 24 alone again after each test.
+class OwnDestinationsTest : public CatalogueTest {
+  protected:
+    static OwnDestination Place(const char* name, Island island, float x) {
+        OwnDestination place;
+        for (std::size_t i = 0; name[i] != '\0' && i < maxOwnNameLength; ++i)
+            place.name[i] = name[i];
+        place.x = x;
+        place.y = -1.5f;
+        place.z = 3.25f;
+        place.heading = 1.0f;
+        place.island = island;
+        return place;
+    }
+    void TearDown() override { destinationCatalogue.Build(nullptr, 0); }
+};
+
+TEST_F(OwnDestinationsTest, EachPlaceEndsItsIslandsBlockAndTheGamesKeepTheirOrder) {
+    const OwnDestination own[] = {
+        Place("Lighthouse", Island::ShoresideVale, 1.0f),
+        Place("Callahan Bridge", Island::Portland, 2.0f),
+        Place("Stadium", Island::StauntonIsland, 3.0f),
+        Place("Chinatown", Island::Portland, 4.0f),
+    };
+    ASSERT_EQ(destinationCatalogue.Build(own, 4), 4);
+    const DestinationCatalogue& c = destinationCatalogue;
+    EXPECT_EQ(c.Count(), 28);
+    EXPECT_EQ(c.LastPortlandIndex(), 11);
+    EXPECT_EQ(c.LastStauntonIndex(), 22);
+    EXPECT_EQ(c.LastIndex(), 27);
+    const char* names[] = {
+        "Portland Safehouse (Portland)",
+        "Portland Docks (Portland)",
+        "Callahan Bridge (Portland)",
+        "Chinatown (Portland)",
+        "Rise FM Headquarters (Staunton Island)",
+        "Carson General Hospital (Staunton Island)",
+        "Stadium (Staunton Island)",
+        "Cartel Mansion (Shoreside Vale)",
+        "North West Towers (Shoreside Vale)",
+        "Lighthouse (Shoreside Vale)",
+    };
+    const int indexes[] = {0, 9, 10, 11, 12, 21, 22, 23, 26, 27};
+    for (std::size_t i = 0; i < std::size(indexes); ++i) {
+        EXPECT_STREQ(CatalogueEntry(static_cast<std::int8_t>(indexes[i])).name, names[i])
+            << indexes[i];
+    }
+    const Destination& chinatown = CatalogueEntry(11);
+    EXPECT_EQ(chinatown.x, 4.0f);
+    EXPECT_EQ(chinatown.y, -1.5f);
+    EXPECT_EQ(chinatown.z, 3.25f);
+    EXPECT_EQ(chinatown.heading, 1.0f);
+    EXPECT_EQ(chinatown.island, Island::Portland);
+    EXPECT_EQ(CatalogueEntry(22).island, Island::StauntonIsland);
+    EXPECT_EQ(CatalogueEntry(23).island, Island::ShoresideVale);
+}
+
+TEST_F(OwnDestinationsTest, TheCursorSkipsAtEachBlocksLastEntry) {
+    const OwnDestination own[] = {
+        Place("A", Island::Portland, 0.0f),       Place("B", Island::Portland, 0.0f),
+        Place("C", Island::StauntonIsland, 0.0f), Place("D", Island::ShoresideVale, 0.0f),
+        Place("E", Island::ShoresideVale, 0.0f),  Place("F", Island::ShoresideVale, 0.0f),
+    };
+    ASSERT_EQ(destinationCatalogue.Build(own, 6), 6);  // P 0..11, S 12..22, V 23..29
+    struct Case {
+        bool staunton, shoreside;
+        int from, right, left;
+    };
+    const Case cases[] = {
+        {false, false, 9, 10, 8},  // into the own places: no boundary yet
+        {false, false, 11, 0, 10}, {false, false, 0, 1, 11},  {true, false, 11, 12, 10},
+        {true, false, 22, 0, 21},  {true, false, 0, 1, 22},   {true, false, 12, 13, 11},
+        {true, true, 19, 20, 18},  {true, true, 22, 23, 21},  {true, true, 29, 0, 28},
+        {true, true, 0, 1, 29},    {true, true, 23, 24, 22},  {false, true, 11, 0, 10},
+        {false, true, 0, 1, 29},   {false, true, 23, 24, 22},
+    };
+    for (const Case& c : cases) {
+        host.stauntonOpen = c.staunton;
+        host.shoresideOpen = c.shoreside;
+        const auto from = static_cast<std::int8_t>(c.from);
+        EXPECT_EQ(NextDestinationIndex(host, from), c.right)
+            << "right from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
+        EXPECT_EQ(PreviousDestinationIndex(host, from), c.left)
+            << "left from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
+    }
+}
+
+TEST_F(OwnDestinationsTest, AtMostThirtyTwoAreTakenAndTheLongestNameFitsTheLabel) {
+    OwnDestination own[maxOwnDestinations + 3];
+    for (OwnDestination& place : own) {
+        place = Place("Forty characters of name, to the last ch", Island::StauntonIsland, 0.0f);
+    }
+    own[0].island = static_cast<Island>(4);  // no such island: left out
+    ASSERT_EQ(std::strlen(own[1].name.data()), maxOwnNameLength);
+    EXPECT_EQ(destinationCatalogue.Build(own, static_cast<int>(std::size(own))),
+              maxOwnDestinations);
+    EXPECT_EQ(destinationCatalogue.Count(), maxDestinationCount);
+    EXPECT_EQ(destinationCatalogue.LastStauntonIndex(), 19 + maxOwnDestinations);
+    const std::string name = CatalogueEntry(20).name;
+    EXPECT_EQ(name, "Forty characters of name, to the last ch (Staunton Island)");
+    EXPECT_LE(name.size(), FixedText::capacity);
+    // Built again without them: the game's places alone, as ever.
+    EXPECT_EQ(destinationCatalogue.Build(nullptr, 0), 0);
+    EXPECT_EQ(destinationCatalogue.Count(), fixedDestinationCount);
+    EXPECT_STREQ(CatalogueEntry(20).name, "Cartel Mansion (Shoreside Vale)");
+    EXPECT_EQ(destinationCatalogue.LastPortlandIndex(), 9);
+    EXPECT_EQ(destinationCatalogue.LastStauntonIndex(), 19);
 }
 
 TEST_F(CatalogueTest, BridgeMessagesNameTheLockedIsland) {

@@ -88,6 +88,14 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
     const auto problems =
         settingsOf(settings::SettingsFile::Read, "[Keys]\n\nHail = Q!\nSkip = ?\n");
 
+    // The lines of a settings file with places of one's own and another fare.
+    const auto ownPlaces = settingsOf(settings::SettingsFile::Read,
+                                      "[Destinations]\nCallahan Point = Portland, 1, 2, 3, 0\n"
+                                      "Pier = Portland, 1, 2, 3, 0\n[Fare]\nPerTenUnits = 3\n");
+    const auto nonePlaces =
+        settingsOf(settings::SettingsFile::Read, "[Destinations]\nFar = Portland, 3000, 0, 0, 0\n");
+    const auto free = settingsOf(settings::SettingsFile::Read, "[Fare]\nPerTenUnits = 0\n");
+
     struct Quote {
         std::string line;
         const char* cutAt;  // the quote ends before it; nullptr: the whole line
@@ -143,6 +151,13 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
         {settingsOf(settings::SettingsFile::Missing)[1].substr(
              0, settingsOf(settings::SettingsFile::Missing)[1].find("; CursorLeft")),
          nullptr},
+        {settingsOf(settings::SettingsFile::Missing)[2].substr(
+             0, settingsOf(settings::SettingsFile::Missing)[2].find("; CursorLeft")),
+         nullptr},
+        {ownPlaces[3], ", Pier"},
+        {nonePlaces[4], nullptr},
+        {ownPlaces[4], nullptr},
+        {free[3], nullptr},
     };
     for (const char* readme : {"README.md", "release/README.txt.in"}) {
         const std::string text = Read(readme);

@@ -32,7 +32,7 @@ TEST(ReleaseReadme, ListsEveryDestinationUnderItsIsland) {
     ASSERT_LT(staunton, shoreside);
 
     std::size_t previous = portland;
-    for (int i = 0; i < destinationCount; ++i) {
+    for (int i = 0; i < fixedDestinationCount; ++i) {
         const Destination& e = CatalogueEntry(static_cast<std::int8_t>(i));
         const std::string name = e.name;
         const std::string place = "\n  " + name.substr(0, name.rfind(" (")) + "\n";

@@ -44,7 +44,7 @@ std::vector<std::string> Texts(const Settings& settings) {
     return texts;
 }
 
-TEST(Settings, TheShippedFileGivesTodaysKeysAndTheLogWithoutAProblem) {
+TEST(Settings, TheShippedFileGivesTheDefaultsOfEverySectionWithoutAProblem) {
     std::ifstream file(std::string(TAXI_SOURCE_DIR) + "/release/TaxiService.ini", std::ios::binary);
     ASSERT_TRUE(file) << "release/TaxiService.ini";
     std::stringstream text;
@@ -54,7 +54,19 @@ TEST(Settings, TheShippedFileGivesTodaysKeysAndTheLogWithoutAProblem) {
     const Settings settings = ParseSettings(text.str());
     EXPECT_THAT(Texts(settings), IsEmpty());
     EXPECT_TRUE(settings.keys == DefaultKeyMap());
+    EXPECT_TRUE(settings.buttons == taxi::DefaultPadMap());
+    EXPECT_THAT(settings.destinations, IsEmpty());
+    EXPECT_EQ(settings.destinationLines, 0u) << "its example is a comment";
+    EXPECT_EQ(settings.farePerTenUnits, 1);
     EXPECT_TRUE(settings.writeLog);
+    // Its example place, once the ; is taken away, is one the plug-in takes.
+    const std::string example = "; Callahan Point = ";
+    const std::size_t at = text.str().find(example);
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = text.str().substr(at + 2, text.str().find('\n', at) - at - 2);
+    const Settings uncommented = ParseSettings("[Destinations]\n" + line + "\n");
+    EXPECT_THAT(Texts(uncommented), IsEmpty()) << line;
+    EXPECT_EQ(uncommented.destinations.size(), 1u) << line;
     // Every action is written out in it, so a player edits a line rather than adds one.
     for (Action action : allActions) {
         EXPECT_NE(text.str().find(std::string("\n") + ActionName(action) + " = "),
@@ -196,7 +208,10 @@ TEST(Settings, LinesOutsideTheKnownSectionsAreNamedAndNotUsed) {
                 ElementsAre("line 1: \"enabled\" comes before any section; add [Log] above it"));
     EXPECT_THAT(Texts(ParseSettings("; mine\nSpeed = 2\n")),
                 ElementsAre("line 2: \"Speed\" comes before any section; settings go under "
-                            "[Keys] or [Log]"));
+                            "[Keys], [Pad], [Destinations], [Fare] or [Log]"));
+    EXPECT_THAT(Texts(ParseSettings("PerTenUnits = 2\n")),
+                ElementsAre("line 1: \"PerTenUnits\" comes before any section; add [Fare] above "
+                            "it"));
 }
 
 // Windows editors end lines in CRLF, Unix ones in LF, old Mac ones in CR alone: the same
@@ -280,7 +295,8 @@ TEST(Settings, TheProblemsPlayersMakeAreNamedWithTheirLineAndWhatToDo) {
          Action::Hail,
          Keys({0x45})},
         {"Speed = 2\n",
-         {"line 1: \"Speed\" comes before any section; settings go under [Keys] or [Log]"},
+         {"line 1: \"Speed\" comes before any section; settings go under [Keys], [Pad], "
+          "[Destinations], [Fare] or [Log]"},
          Action::Hail,
          Keys({0x45})},
         {"[Keys]\nSkip = F\n\nHold = F\n",
@@ -326,7 +342,8 @@ TEST(Settings, AFileFullOfProblemsListsTenAndCountsThemAll) {
 
     const std::vector<std::string> report =
         SettingsReport("TaxiService.ini", SettingsFile::Read, settings);
-    ASSERT_EQ(report.size(), 1 + listedProblemLimit + 1 + 1);
+    // The first line, the problems listed, the count of the rest, the keys and the buttons.
+    ASSERT_EQ(report.size(), 1 + listedProblemLimit + 1 + 1 + 1);
     EXPECT_EQ(report[0], "settings: TaxiService.ini read, 5000 problems");
     EXPECT_THAT(report[1], ::testing::StartsWith(
                                "settings: TaxiService.ini line 2: unknown setting \"Nonsense0\""));
@@ -359,8 +376,10 @@ TEST(Settings, RandomBytesNeverGiveMoreThanAFewLinesOrAnImpossibleKey) {
                 EXPECT_TRUE(code >= 0x01 && code <= 0xFE) << int{code};
             }
         }
+        // Besides the problems: the first line, the count of the rest, the keys, the buttons,
+        // the places and the fare.
         EXPECT_LE(SettingsReport("TaxiService.ini", SettingsFile::Read, settings).size(),
-                  listedProblemLimit + 3);
+                  listedProblemLimit + 6);
     }
 }
 
@@ -368,18 +387,23 @@ TEST(Settings, TheReportSaysWhatBecameOfTheFileAndTheKeysInForce) {
     const std::string defaultKeys =
         "keys: Hail = E; Menu = Up, W; CursorLeft = Left, A; CursorRight = Right, D; "
         "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; RideKey2 = 2, Numpad2";
-    EXPECT_THAT(SettingsReport("TaxiService.ini", SettingsFile::Missing, Settings{}),
-                ElementsAre("settings: no TaxiService.ini, default keys", defaultKeys));
+    const std::string defaultButtons =
+        "buttons: Hail = L1; Menu = DpadUp; CursorLeft = DpadLeft; CursorRight = DpadRight; "
+        "Confirm = DpadDown; Skip = Square; Hold = Circle; RideKey1 = None; RideKey2 = None";
+    EXPECT_THAT(
+        SettingsReport("TaxiService.ini", SettingsFile::Missing, Settings{}),
+        ElementsAre("settings: no TaxiService.ini, default keys", defaultKeys, defaultButtons));
     EXPECT_THAT(SettingsReport("Taxi.ini", SettingsFile::TooLarge, Settings{}),
                 ElementsAre("settings: Taxi.ini is larger than 65536 bytes; not read, default keys",
-                            defaultKeys));
+                            defaultKeys, defaultButtons));
     EXPECT_THAT(
         SettingsReport("TaxiService.ini", SettingsFile::MissingTxt, Settings{}),
         ElementsAre("settings: no TaxiService.ini, default keys; but TaxiService.ini.txt is "
                     "there: its name ends in a hidden .txt extension; rename it to TaxiService.ini",
-                    defaultKeys));
+                    defaultKeys, defaultButtons));
     EXPECT_THAT(SettingsReport("TaxiService.ini", SettingsFile::Unreadable, Settings{}),
-                ElementsAre("settings: TaxiService.ini cannot be read; default keys", defaultKeys));
+                ElementsAre("settings: TaxiService.ini cannot be read; default keys", defaultKeys,
+                            defaultButtons));
 
     const Settings settings = ParseSettings("[Keys]\nHail = F, Numpad5\nSkip = Q!\nHold = None\n");
     EXPECT_THAT(
@@ -389,7 +413,8 @@ TEST(Settings, TheReportSaysWhatBecameOfTheFileAndTheKeysInForce) {
                     "Skip keeps G",
                     "keys: Hail = F, Numpad5; Menu = Up, W; CursorLeft = Left, A; "
                     "CursorRight = Right, D; Confirm = Down, S; Skip = G; Hold = None; "
-                    "RideKey1 = 1, Numpad1; RideKey2 = 2, Numpad2"));
+                    "RideKey1 = 1, Numpad1; RideKey2 = 2, Numpad2",
+                    defaultButtons));
     EXPECT_EQ(SettingsReport("TaxiService.ini", SettingsFile::Read, ParseSettings(""))[0],
               "settings: TaxiService.ini read, no problems");
 }

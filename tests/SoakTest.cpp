@@ -330,8 +330,8 @@ std::string Check(World& world, std::int32_t moneyBefore) {
     sim::SimHost& host = world.host;
     if (!world.faults.empty()) return "host fault: " + world.faults.front();
     if (s.tripActive && s.taxi == host::none) return "tripActive without a taxi";
-    if (s.selectedIndex < 0 || s.selectedIndex > lastIndex) return "selectedIndex out of 0..23";
-    if (s.tripDestinationIndex < 0 || s.tripDestinationIndex > lastIndex) {
+    if (s.selectedIndex < 0 || s.selectedIndex > destinationCatalogue.LastIndex()) return "selectedIndex out of 0..23";
+    if (s.tripDestinationIndex < 0 || s.tripDestinationIndex > destinationCatalogue.LastIndex()) {
         return "tripDestinationIndex out of 0..23";
     }
     if (s.skipActive && !s.fadeInPending) return "a skip fading out with no fade-in to come";

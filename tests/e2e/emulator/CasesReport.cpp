@@ -19,6 +19,9 @@ using namespace e2e;
 const std::string defaultKeys =
     "keys: Hail = E; Menu = Up, W; CursorLeft = Left, A; CursorRight = Right, D; "
     "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; RideKey2 = 2, Numpad2";
+const std::string defaultButtons =
+    "buttons: Hail = L1; Menu = DpadUp; CursorLeft = DpadLeft; CursorRight = DpadRight; "
+    "Confirm = DpadDown; Skip = Square; Hold = Circle; RideKey1 = None; RideKey2 = None";
 const std::string attached = "attached: 6 call sites of 4 events; the service runs";
 
 // The line after it: the capture call found in the pad update of the build laid out.
@@ -117,7 +120,7 @@ void ReportOfBuild(Run& run, Build build) {
     run.Require(SitesPatched(run), "build " + name + " is attached");
     CheckReport(run,
                 {"found: build " + name + ", module base 0x00400000", attached, PadOn(), noSettings,
-                 defaultKeys},
+                 defaultKeys, defaultButtons},
                 "the report of build " + name);
     run.UnloadPlugin();
 }
@@ -152,10 +155,10 @@ E2E_CASE(report_attached_100, fullImage) {
     std::uint32_t clock = 1000;
     LoadIntoStreet(run, clock);
     run.Require(SitesPatched(run), "build 100 is attached");
-    CheckReport(
-        run,
-        {"found: build 100, module base 0x00400000", attached, PadOn(), noSettings, defaultKeys},
-        "the report of build 100");
+    CheckReport(run,
+                {"found: build 100, module base 0x00400000", attached, PadOn(), noSettings,
+                 defaultKeys, defaultButtons},
+                "the report of build 100");
     run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails without a settings file");
 
     // Nothing is written while the game runs.
@@ -171,10 +174,10 @@ E2E_CASE(report_attached_100, fullImage) {
     for (int line = 0; line < 200; ++line) old += "an old line that must go\r\n";
     run.WriteBeside("TaxiService.log", old);
     run.LoadPlugin();
-    CheckReport(
-        run,
-        {"found: build 100, module base 0x00400000", attached, PadOn(), noSettings, defaultKeys},
-        "the report of the next start holds that start only");
+    CheckReport(run,
+                {"found: build 100, module base 0x00400000", attached, PadOn(), noSettings,
+                 defaultKeys, defaultButtons},
+                "the report of the next start holds that start only");
     run.UnloadPlugin();
 }
 
@@ -235,9 +238,10 @@ E2E_CASE(report_site_not_a_call_100, fullImage) {
         const std::vector<std::uint8_t> original = PeekBytes(address, 5);
         PokeBytes(address, broken.bytes);
         run.LoadPlugin();
-        CheckReport(
-            run, {"found: build 100, module base 0x00400000", broken.line, noSettings, defaultKeys},
-            std::string("the report with the ") + ToString(broken.event) + " site broken");
+        CheckReport(run,
+                    {"found: build 100, module base 0x00400000", broken.line, noSettings,
+                     defaultKeys, defaultButtons},
+                    std::string("the report with the ") + ToString(broken.event) + " site broken");
         run.UnloadPlugin();
         PokeBytes(address, original);
     }
@@ -255,7 +259,8 @@ E2E_CASE(settings_keys_100, fullImage) {
                  "settings: TaxiService.ini read, no problems",
                  "keys: Hail = F, J; Menu = Q; CursorLeft = Left, A; CursorRight = Right, D; "
                  "Confirm = Down, S; Skip = Numpad5; Hold = Space; RideKey1 = 1, Numpad1; "
-                 "RideKey2 = 2, Numpad2"},
+                 "RideKey2 = 2, Numpad2",
+                 defaultButtons},
                 "the report names the keys in force");
     run.Check(!HailsWith(run, clock += 1000, 'E'), "E no longer hails");
     run.Check(HailsWith(run, clock += 1000, 'F'), "F hails");
@@ -292,7 +297,7 @@ E2E_CASE(settings_bad_entries_100, fullImage) {
          "settings: TaxiService.ini line 6: Hold is set again (first on line 5); line 5 counts",
          "settings: TaxiService.ini line 8: Enabled = \"maybe\": neither yes nor no; the log "
          "stays on",
-         defaultKeys},
+         defaultKeys, defaultButtons},
         "the report names each bad entry");
     run.Check(HailsWith(run, clock += 1000, vk::hail), "E still hails");
     run.Check(!HailsWith(run, clock += 1000, 'F'), "F does not");
@@ -322,7 +327,7 @@ E2E_CASE(settings_too_large_100, fullImage) {
     CheckReport(run,
                 {"found: build 100, module base 0x00400000", attached, PadOn(),
                  "settings: TaxiService.ini is larger than 65536 bytes; not read, default keys",
-                 defaultKeys},
+                 defaultKeys, defaultButtons},
                 "the report says the file was not read");
     run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails");
     run.UnloadPlugin();
@@ -334,10 +339,11 @@ E2E_CASE(settings_unreadable_100, fullImage) {
     run.FolderBeside("TaxiService.ini");
     std::uint32_t clock = 1000;
     LoadIntoStreet(run, clock);
-    CheckReport(run,
-                {"found: build 100, module base 0x00400000", attached, PadOn(),
-                 "settings: TaxiService.ini cannot be read; default keys", defaultKeys},
-                "the report says the settings could not be read");
+    CheckReport(
+        run,
+        {"found: build 100, module base 0x00400000", attached, PadOn(),
+         "settings: TaxiService.ini cannot be read; default keys", defaultKeys, defaultButtons},
+        "the report says the settings could not be read");
     run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails");
     run.UnloadPlugin();
 }
@@ -365,7 +371,8 @@ E2E_CASE(report_renamed_copy_100, fullImage) {
                  "settings: Taxi Fares.ini read, no problems",
                  "keys: Hail = F; Menu = Up, W; CursorLeft = Left, A; CursorRight = Right, D; "
                  "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; "
-                 "RideKey2 = 2, Numpad2"},
+                 "RideKey2 = 2, Numpad2",
+                 defaultButtons},
                 "the renamed copy's report", "Taxi Fares.log");
     run.Check(!run.LinesBeside("TaxiService.log"), "no TaxiService.log");
     run.Check(HailsWith(run, clock += 1000, 'F'), "F hails");
@@ -383,7 +390,7 @@ E2E_CASE(settings_hidden_txt_100, fullImage) {
                 {"found: build 100, module base 0x00400000", attached, PadOn(),
                  "settings: no TaxiService.ini, default keys; but TaxiService.ini.txt is there: "
                  "its name ends in a hidden .txt extension; rename it to TaxiService.ini",
-                 defaultKeys},
+                 defaultKeys, defaultButtons},
                 "the report points out the hidden .txt");
     run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails");
     run.UnloadPlugin();
@@ -403,7 +410,8 @@ E2E_CASE(settings_cr_line_ends_100, fullImage) {
                  "Skip keeps G",
                  "keys: Hail = F; Menu = Q; CursorLeft = Left, A; CursorRight = Right, D; "
                  "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; "
-                 "RideKey2 = 2, Numpad2"},
+                 "RideKey2 = 2, Numpad2",
+                 defaultButtons},
                 "the report names the keys of each line");
     run.Check(!HailsWith(run, clock += 1000, vk::hail), "E no longer hails");
     run.Check(HailsWith(run, clock += 1000, 'F'), "F hails");

@@ -1,0 +1,152 @@
+// A place of one's own as the settings file writes it.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "settings/Destinations.h"
+
+namespace settings {
+namespace {
+
+TEST(DestinationsSettingsTest, ALineGivesThePlaceAsWritten) {
+    const auto parsed = ParseDestination(" Lighthouse ", " shoreside  VALE, -1230.5, 80.25 ,12,90");
+    ASSERT_TRUE(std::holds_alternative<taxi::OwnDestination>(parsed))
+        << std::get<std::string>(parsed);
+    const taxi::OwnDestination& place = std::get<taxi::OwnDestination>(parsed);
+    EXPECT_STREQ(place.name.data(), "Lighthouse");
+    EXPECT_EQ(place.island, taxi::Island::ShoresideVale);
+    EXPECT_EQ(place.x, -1230.5f);
+    EXPECT_EQ(place.y, 80.25f);
+    EXPECT_EQ(place.z, 12.0f);
+    EXPECT_EQ(place.heading, static_cast<float>(90.0 * (3.14159265358979323846 / 180.0)));
+}
+
+TEST(DestinationsSettingsTest, EdgesOfTheCoordinatesAndHeadings) {
+    struct Case {
+        const char* value;
+        float x, heading;
+    };
+    const Case cases[] = {
+        {"Portland, -2048, 0, 0, 0", -2048.0f, 0.0f},
+        {"Portland, 2047.9375, 0, 0, 360", 2047.9375f, 0.0f},
+        {"Portland, 0.1, 0, 0, -90", 0.1f,
+         static_cast<float>(270.0 * (3.14159265358979323846 / 180.0))},
+        {"Portland, +1000.000, 0, 0, 720.5", 1000.0f,
+         static_cast<float>(0.5 * (3.14159265358979323846 / 180.0))},
+        {"Portland, 0, 0, 0, 359.99999999", 0.0f, 0.0f},  // rounds to a whole turn
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseDestination("Pier", c.value);
+        ASSERT_TRUE(std::holds_alternative<taxi::OwnDestination>(parsed)) << c.value;
+        const taxi::OwnDestination& place = std::get<taxi::OwnDestination>(parsed);
+        EXPECT_EQ(place.x, c.x) << c.value;
+        EXPECT_EQ(place.heading, c.heading) << c.value;
+        EXPECT_GE(place.heading, 0.0f) << c.value;
+        EXPECT_LT(place.heading, 6.2831855f) << c.value;
+    }
+}
+
+// Every coordinate is the float nearest to what was written, as the C library's own
+// conversion rounds it: up to nine digits, at any place, ties to even.
+TEST(DestinationsSettingsTest, ACoordinateIsTheNearestFloatToItsDecimal) {
+    std::mt19937 random(7);
+    std::vector<std::string> written = {"2047.9375", "-2048",       "0.1",
+                                        "1e0",       "0.000000001", "1234.56789",
+                                        "-0.5",      "16777217",    "2047.99999"};
+    for (int i = 0; i < 20000; ++i) {
+        const int places = static_cast<int>(random() % 10);
+        const std::uint32_t digits = random() % 1000000000u;
+        std::string text = std::to_string(digits);
+        if (places > 0) {
+            text.insert(
+                0,
+                static_cast<std::size_t>(places + 1) -
+                    std::min<std::size_t>(text.size(), static_cast<std::size_t>(places + 1)),
+                '0');
+            text.insert(text.size() - static_cast<std::size_t>(places), ".");
+        }
+        if (random() % 2 == 0) text.insert(0, "-");
+        written.push_back(text);
+    }
+    for (const std::string& x : written) {
+        const float expected = std::strtof(x.c_str(), nullptr);
+        if (!(expected >= -2048.0f && expected <= 2047.9375f)) continue;
+        const auto parsed = ParseDestination("Pier", "Portland, " + x + ", 0, 0, 0");
+        if (x == "1e0") {
+            EXPECT_TRUE(std::holds_alternative<std::string>(parsed)) << "no exponents";
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<taxi::OwnDestination>(parsed))
+            << x << ": " << std::get<std::string>(parsed);
+        EXPECT_EQ(std::get<taxi::OwnDestination>(parsed).x, expected) << x;
+    }
+}
+
+TEST(DestinationsSettingsTest, ALineThatFailsSaysWhy) {
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"Pier", "Portland, 2048, 0, 0, 0",
+         "\"Pier\" = \"Portland, 2048, 0, 0, 0\": x \"2048\" is outside -2048 to 2047.9375"},
+        {"Pier", "Portland, 0, -2048.01, 0, 0",
+         "\"Pier\" = \"Portland, 0, -2048.01, 0, 0\": y \"-2048.01\" is outside -2048 to "
+         "2047.9375"},
+        {"Pier", "Portland, 0, 0, 1e3, 0",
+         "\"Pier\" = \"Portland, 0, 0, 1e3, 0\": z \"1e3\" is not a number"},
+        {"Pier", "Portland, 0, 0, 99999999999, 0",
+         "\"Pier\" = \"Portland, 0, 0, 99999999999, 0\": z \"99999999999\" is outside -2048 to "
+         "2047.9375"},
+        {"Pier", "Portland, 0.1234567891, 0, 0, 0",
+         "\"Pier\" = \"Portland, 0.1234567891, 0, 0, 0\": x \"0.1234567891\" has more digits than "
+         "a "
+         "coordinate holds (9 are plenty)"},
+        {"Pier", "Portland, 1.5.2, 0, 0, 0",
+         "\"Pier\" = \"Portland, 1.5.2, 0, 0, 0\": x \"1.5.2\" is not a number"},
+        {"Pier", "Portland, -, 0, 0, 0",
+         "\"Pier\" = \"Portland, -, 0, 0, 0\": x \"-\" is not a number"},
+        {"Pier", "Portland, nan, 0, 0, 0",
+         "\"Pier\" = \"Portland, nan, 0, 0, 0\": x \"nan\" is not a number"},
+        {"Pier", "Portland, 0x10, 0, 0, 0",
+         "\"Pier\" = \"Portland, 0x10, 0, 0, 0\": x \"0x10\" is not a number"},
+        {"Pier", "Portland, 0, 0, 0, inf",
+         "\"Pier\" = \"Portland, 0, 0, 0, inf\": the heading \"inf\" is not a number of degrees"},
+        {"Pier", "Portland, 0, 0, 0, 1e9",
+         "\"Pier\" = \"Portland, 0, 0, 0, 1e9\": the heading \"1e9\" is not a number of degrees"},
+        {"Pier", "Portland, 1,5, 0, 0, 0",
+         "\"Pier\" = \"Portland, 1,5, 0, 0, 0\": give island, x, y, z, heading, separated by "
+         "commas (for example Portland, 1000, -300, 10, 90)"},
+        {"Pier", "Portland, 0, 0, 0",
+         "\"Pier\" = \"Portland, 0, 0, 0\": give island, x, y, z, heading, separated by commas "
+         "(for example Portland, 1000, -300, 10, 90)"},
+        {"Pier", "Staunton, 0, 0, 0, 0",
+         "\"Pier\" = \"Staunton, 0, 0, 0, 0\": no island is called \"Staunton\" (Portland, "
+         "Staunton Island or Shoreside Vale)"},
+        {"Pier", "StauntonIsland, 0, 0, 0, 0",
+         "\"Pier\" = \"StauntonIsland, 0, 0, 0, 0\": no island is called \"StauntonIsland\" "
+         "(Portland, Staunton Island or Shoreside Vale)"},
+        {"", "Portland, 0, 0, 0, 0", "the place has no name before the ="},
+        {"A name of forty-one characters, one over!", "Portland, 0, 0, 0, 0",
+         "the name \"A name of forty-one characters, one over...\" is longer than 40 characters"},
+        {"Caf\xC3\xA9", "Portland, 0, 0, 0, 0",
+         "the name \"Caf??\" holds a character that is not plain ASCII (letters, digits, "
+         "punctuation and spaces)"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseDestination(c.name, c.value);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.name << " = " << c.value;
+        EXPECT_EQ(std::get<std::string>(parsed), c.problem);
+    }
+}
+
+}  // namespace
+}  // namespace settings
