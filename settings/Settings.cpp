@@ -63,6 +63,43 @@ std::string ButtonNames(const ActionButtons& buttons) {
     return names;
 }
 
+// An action's keys or buttons as the file lists them: "Up, W", "L1, Cross", "None". What is
+// read goes into the list; the result says what is wrong with the value, empty when nothing.
+// The same one twice does no harm: it is tested once.
+template <typename List, typename Named>
+std::string ReadList(std::string_view value, const char* noun, const char* limit,
+                     const Named& named, List& list) {
+    bool none = false;
+    std::size_t pieces = 0;
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = value.find(',', at);
+        const bool last = comma == std::string_view::npos;
+        const std::string_view token = Trim(value.substr(at, last ? value.npos : comma - at));
+        ++pieces;
+        if (token.empty()) {
+            return pieces == 1 ? Cat({"a comma with no ", noun, " before it"})
+                   : last      ? Cat({"a comma with no ", noun, " after it"})
+                               : Cat({"an empty ", noun, " between two commas"});
+        }
+        if (token.find_first_of(" \t\v\f") != std::string_view::npos) {
+            return Cat({"separate ", noun, "s with commas: ", Quoted(CommaSeparated(value))});
+        }
+        if (SameName(token, "None")) {
+            none = true;
+        } else {
+            const std::optional<std::uint8_t> code = named(token);
+            if (!code) return Cat({"no ", noun, " is called ", Quoted(token)});
+            if (!list.Contains(*code) && !list.Add(*code)) {
+                return Cat({"more than ", limit, " ", noun, "s"});
+            }
+        }
+        if (last) break;
+        at = comma + 1;
+    }
+    if (none && pieces > 1) return "None goes alone";
+    return {};
+}
+
 enum class Section : std::uint8_t { None, Keys, Pad, Destinations, Fare, Log, Unknown };
 
 struct SectionName {
@@ -96,8 +133,10 @@ class Parser {
             text.remove_prefix(next);
             Line(++lineNumber, Trim(line));
         }
-        ReportSharedKeys();
-        ReportSharedButtons();
+        ReportShared(settings_.keys, keyLines_, KeyName);
+        ReportShared(settings_.buttons, buttonLines_, [](std::uint8_t offset) {
+            return Cat({"the button ", PadButtonName(offset)});
+        });
         return std::move(settings_);
     }
 
@@ -192,56 +231,17 @@ class Parser {
         }
         const char* actionName = ActionName(*action);
         if (!FirstTime(number, keyLines_[static_cast<std::size_t>(*action)], actionName)) return;
-        // The entry with its value, why it is no good, and what its action keeps instead.
-        const auto bad = [&](std::string_view why, std::string_view what = {}) {
-            Problem(number, Cat({actionName, " = ", Quoted(value), ": ", why, what, "; ",
-                                 actionName, " keeps ", KeyNames(settings_.keys[*action])}));
-        };
-
         if (value.empty()) {
             Problem(number, Cat({actionName, " is empty (None for no key); ", actionName, " keeps ",
                                  KeyNames(settings_.keys[*action])}));
             return;
         }
         ActionKeys keys;
-        bool none = false;
-        std::size_t pieces = 0;
-        std::size_t at = 0;
-        for (;;) {
-            const std::size_t comma = value.find(',', at);
-            const bool last = comma == std::string_view::npos;
-            const std::string_view token = Trim(value.substr(at, last ? value.npos : comma - at));
-            ++pieces;
-            if (token.empty()) {
-                bad(pieces == 1 ? "a comma with no key before it"
-                    : last      ? "a comma with no key after it"
-                                : "an empty key between two commas");
-                return;
-            }
-            if (token.find_first_of(" \t\v\f") != std::string_view::npos) {
-                bad("separate keys with commas: ", Quoted(CommaSeparated(value)));
-                return;
-            }
-            if (SameName(token, "None")) {
-                none = true;
-            } else {
-                const std::optional<std::uint8_t> code = KeyCodeNamed(token);
-                if (!code) {
-                    bad("no key is called ", Quoted(token));
-                    return;
-                }
-                // The same key twice does no harm: it is tested once.
-                if (!keys.Contains(*code) && !keys.Add(*code)) {
-                    static_assert(maxKeysPerAction == 4, "the problem names the limit");
-                    bad("more than 4 keys");
-                    return;
-                }
-            }
-            if (last) break;
-            at = comma + 1;
-        }
-        if (none && pieces > 1) {
-            bad("None goes alone");
+        static_assert(maxKeysPerAction == 4, "the problem names the limit");
+        const std::string why = ReadList(value, "key", "4", KeyCodeNamed, keys);
+        if (!why.empty()) {
+            Problem(number, Cat({actionName, " = ", Quoted(value), ": ", why, "; ", actionName,
+                                 " keeps ", KeyNames(settings_.keys[*action])}));
             return;
         }
         settings_.keys[*action] = keys;
@@ -258,51 +258,17 @@ class Parser {
         if (!FirstTime(number, buttonLines_[static_cast<std::size_t>(*action)], actionName)) {
             return;
         }
-        const auto bad = [&](std::string_view why, std::string_view what = {}) {
-            Problem(number, Cat({actionName, " = ", Quoted(value), ": ", why, what, "; ",
-                                 actionName, " keeps ", ButtonNames(settings_.buttons[*action])}));
-        };
         if (value.empty()) {
-            bad("no button (None for no button)");
+            Problem(number, Cat({actionName, " is empty (None for no button); ", actionName,
+                                 " keeps ", ButtonNames(settings_.buttons[*action])}));
             return;
         }
         ActionButtons buttons;
-        bool none = false;
-        std::size_t pieces = 0;
-        for (std::size_t at = 0;;) {
-            const std::size_t comma = value.find(',', at);
-            const bool last = comma == std::string_view::npos;
-            const std::string_view token = Trim(value.substr(at, last ? value.npos : comma - at));
-            ++pieces;
-            if (token.empty()) {
-                bad(pieces == 1 ? "a comma with no button before it"
-                    : last      ? "a comma with no button after it"
-                                : "an empty button between two commas");
-                return;
-            }
-            if (token.find_first_of(" \t\v\f") != std::string_view::npos) {
-                bad("separate buttons with commas: ", Quoted(CommaSeparated(value)));
-                return;
-            }
-            if (SameName(token, "None")) {
-                none = true;
-            } else {
-                const std::optional<std::uint8_t> offset = PadButtonNamed(token);
-                if (!offset) {
-                    bad("no button is called ", Quoted(token));
-                    return;
-                }
-                if (!buttons.Contains(*offset) && !buttons.Add(*offset)) {
-                    static_assert(taxi::maxButtonsPerAction == 2, "the problem names the limit");
-                    bad("more than 2 buttons");
-                    return;
-                }
-            }
-            if (last) break;
-            at = comma + 1;
-        }
-        if (none && pieces > 1) {
-            bad("None goes alone");
+        static_assert(taxi::maxButtonsPerAction == 2, "the problem names the limit");
+        const std::string why = ReadList(value, "button", "2", PadButtonNamed, buttons);
+        if (!why.empty()) {
+            Problem(number, Cat({actionName, " = ", Quoted(value), ": ", why, "; ", actionName,
+                                 " keeps ", ButtonNames(settings_.buttons[*action])}));
             return;
         }
         settings_.buttons[*action] = buttons;
@@ -374,50 +340,26 @@ class Parser {
                 Cat({"Enabled = ", Quoted(value), ": neither yes nor no; the log stays on"}));
     }
 
-    // Both keep the key, but only one of them gets it in a frame where both could act.
-    // Hail runs on foot, every other action in the cab, so only those share a frame. The
+    // Both keep the key or button, but only one of them gets it in a frame where both could
+    // act. Hail runs on foot, every other action in the cab, so only those share a frame. The
     // notice goes with the later of the two lines that set them; a default has no line.
-    void ReportSharedKeys() {
-        const auto lineOf = [this](std::size_t action) {
-            return keyLines_[action] == 0
+    template <typename Map, typename Name>
+    void ReportShared(const Map& map, const std::array<std::size_t, actionCount>& lines,
+                      const Name& name) {
+        const auto lineOf = [&lines](std::size_t action) {
+            return lines[action] == 0
                        ? std::string()
-                       : Cat({" (line ",
-                              host::Decimal(static_cast<std::uint32_t>(keyLines_[action])), ")"});
-        };
-        for (std::size_t a = 1; a < actionCount; ++a) {
-            for (std::size_t b = a + 1; b < actionCount; ++b) {
-                for (std::uint8_t code : settings_.keys[allActions[a]]) {
-                    if (!settings_.keys[allActions[b]].Contains(code)) continue;
-                    const std::size_t line =
-                        keyLines_[a] > keyLines_[b] ? keyLines_[a] : keyLines_[b];
-                    Problem(line,
-                            Cat({KeyName(code), " is set for both ", ActionName(allActions[a]),
-                                 lineOf(a), " and ", ActionName(allActions[b]), lineOf(b),
-                                 "; in the cab ", ActionName(allActions[a]), " goes first"}));
-                }
-            }
-        }
-    }
-
-    // A button shared by two actions in the cab, as keys are.
-    void ReportSharedButtons() {
-        const auto lineOf = [this](std::size_t action) {
-            return buttonLines_[action] == 0
-                       ? std::string()
-                       : Cat({" (line ",
-                              host::Decimal(static_cast<std::uint32_t>(buttonLines_[action])),
+                       : Cat({" (line ", host::Decimal(static_cast<std::uint32_t>(lines[action])),
                               ")"});
         };
         for (std::size_t a = 1; a < actionCount; ++a) {
             for (std::size_t b = a + 1; b < actionCount; ++b) {
-                for (std::uint8_t offset : settings_.buttons[allActions[a]]) {
-                    if (!settings_.buttons[allActions[b]].Contains(offset)) continue;
-                    const std::size_t line =
-                        buttonLines_[a] > buttonLines_[b] ? buttonLines_[a] : buttonLines_[b];
-                    Problem(line, Cat({"the button ", PadButtonName(offset), " is set for both ",
-                                       ActionName(allActions[a]), lineOf(a), " and ",
-                                       ActionName(allActions[b]), lineOf(b), "; in the cab ",
-                                       ActionName(allActions[a]), " goes first"}));
+                for (std::uint8_t code : map[allActions[a]]) {
+                    if (!map[allActions[b]].Contains(code)) continue;
+                    Problem(lines[a] > lines[b] ? lines[a] : lines[b],
+                            Cat({name(code), " is set for both ", ActionName(allActions[a]),
+                                 lineOf(a), " and ", ActionName(allActions[b]), lineOf(b),
+                                 "; in the cab ", ActionName(allActions[a]), " goes first"}));
                 }
             }
         }

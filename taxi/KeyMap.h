@@ -28,15 +28,15 @@ inline constexpr std::array<Action, actionCount> allActions{
     Action::Hail, Action::Menu, Action::CursorLeft, Action::CursorRight, Action::Confirm,
     Action::Skip, Action::Hold, Action::RideKey1,   Action::RideKey2};
 
-// Enough for a key of one's own beside the defaults; a fixed size keeps the map plain data.
-inline constexpr std::size_t maxKeysPerAction = 4;
-
-class ActionKeys {
+// An action's keys or buttons: up to Capacity codes that Valid takes, each once, in the order
+// they were added. A fixed size keeps the maps plain data.
+template <std::size_t Capacity, bool (*Valid)(std::uint8_t)>
+class CodeList {
   public:
-    constexpr ActionKeys() = default;
-    // False when the key is there already or there is no room; the keys stay as they were.
+    constexpr CodeList() = default;
+    // False for a code Valid refuses, one already there, or no room; the list stays as it was.
     constexpr bool Add(std::uint8_t code) {
-        if (Contains(code) || count_ == maxKeysPerAction) return false;
+        if (!Valid(code) || Contains(code) || count_ == Capacity) return false;
         codes_[count_++] = code;
         return true;
     }
@@ -50,7 +50,7 @@ class ActionKeys {
     constexpr std::uint8_t operator[](std::size_t i) const { return codes_[i]; }
     constexpr const std::uint8_t* begin() const { return codes_.data(); }
     constexpr const std::uint8_t* end() const { return codes_.data() + count_; }
-    friend constexpr bool operator==(const ActionKeys& a, const ActionKeys& b) {
+    friend constexpr bool operator==(const CodeList& a, const CodeList& b) {
         if (a.count_ != b.count_) return false;
         for (std::size_t i = 0; i < a.count_; ++i) {
             if (a.codes_[i] != b.codes_[i]) return false;
@@ -59,23 +59,33 @@ class ActionKeys {
     }
 
   private:
-    std::array<std::uint8_t, maxKeysPerAction> codes_{};
+    std::array<std::uint8_t, Capacity> codes_{};
     std::uint8_t count_ = 0;
 };
 
-class KeyMap {
+// One entry per action, in the order of allActions.
+template <typename Entry>
+class ActionMap {
   public:
-    constexpr const ActionKeys& operator[](Action action) const {
-        return keys_[static_cast<std::size_t>(action)];
+    constexpr const Entry& operator[](Action action) const {
+        return entries_[static_cast<std::size_t>(action)];
     }
-    constexpr ActionKeys& operator[](Action action) {
-        return keys_[static_cast<std::size_t>(action)];
+    constexpr Entry& operator[](Action action) {
+        return entries_[static_cast<std::size_t>(action)];
     }
-    friend constexpr bool operator==(const KeyMap&, const KeyMap&) = default;
+    friend constexpr bool operator==(const ActionMap&, const ActionMap&) = default;
 
   private:
-    std::array<ActionKeys, actionCount> keys_{};
+    std::array<Entry, actionCount> entries_{};
 };
+
+// Keys: virtual-key codes, enough for a key of one's own beside the defaults.
+inline constexpr std::size_t maxKeysPerAction = 4;
+constexpr bool AnyKeyCode(std::uint8_t) {
+    return true;
+}
+using ActionKeys = CodeList<maxKeysPerAction, AnyKeyCode>;
+using KeyMap = ActionMap<ActionKeys>;
 
 // The input map's keys.
 KeyMap DefaultKeyMap();
@@ -86,55 +96,11 @@ KeyMap DefaultKeyMap();
 inline constexpr std::size_t maxButtonsPerAction = 2;
 inline constexpr std::uint8_t firstButton = 0x08;
 inline constexpr std::uint8_t lastButton = 0x26;
-
-class ActionButtons {
-  public:
-    constexpr ActionButtons() = default;
-    // False for a word that is not a button, one already there, or no room.
-    constexpr bool Add(std::uint8_t offset) {
-        if (offset < firstButton || offset > lastButton || offset % 2 != 0 || Contains(offset) ||
-            count_ == maxButtonsPerAction) {
-            return false;
-        }
-        offsets_[count_++] = offset;
-        return true;
-    }
-    constexpr bool Contains(std::uint8_t offset) const {
-        for (std::size_t i = 0; i < count_; ++i) {
-            if (offsets_[i] == offset) return true;
-        }
-        return false;
-    }
-    constexpr std::size_t Count() const { return count_; }
-    constexpr std::uint8_t operator[](std::size_t i) const { return offsets_[i]; }
-    constexpr const std::uint8_t* begin() const { return offsets_.data(); }
-    constexpr const std::uint8_t* end() const { return offsets_.data() + count_; }
-    friend constexpr bool operator==(const ActionButtons& a, const ActionButtons& b) {
-        if (a.count_ != b.count_) return false;
-        for (std::size_t i = 0; i < a.count_; ++i) {
-            if (a.offsets_[i] != b.offsets_[i]) return false;
-        }
-        return true;
-    }
-
-  private:
-    std::array<std::uint8_t, maxButtonsPerAction> offsets_{};
-    std::uint8_t count_ = 0;
-};
-
-class PadMap {
-  public:
-    constexpr const ActionButtons& operator[](Action action) const {
-        return buttons_[static_cast<std::size_t>(action)];
-    }
-    constexpr ActionButtons& operator[](Action action) {
-        return buttons_[static_cast<std::size_t>(action)];
-    }
-    friend constexpr bool operator==(const PadMap&, const PadMap&) = default;
-
-  private:
-    std::array<ActionButtons, actionCount> buttons_{};
-};
+constexpr bool IsButton(std::uint8_t offset) {
+    return offset >= firstButton && offset <= lastButton && offset % 2 == 0;
+}
+using ActionButtons = CodeList<maxButtonsPerAction, IsButton>;
+using PadMap = ActionMap<ActionButtons>;
 
 // The input map's buttons; the two ride keys have none.
 PadMap DefaultPadMap();

@@ -181,35 +181,6 @@ void TaxiManager::ExpireTexts() {
     }
 }
 
-TaxiManager::KeyTable TaxiManager::TableOf(const KeyMap& keys) {
-    KeyTable table{};
-    for (Action action : allActions) {
-        std::uint32_t& codes = table[static_cast<std::size_t>(action)];
-        unsigned shift = 0;
-        // A map's codes are 0x01..0xFE; a 0 would end the action's keys early.
-        for (std::uint8_t code : keys[action]) {
-            if (code == 0) continue;
-            codes |= std::uint32_t{code} << shift;
-            shift += 8;
-        }
-    }
-    return table;
-}
-
-TaxiManager::KeyTable TaxiManager::TableOf(const PadMap& buttons) {
-    KeyTable table{};
-    for (Action action : allActions) {
-        std::uint32_t& offsets = table[static_cast<std::size_t>(action)];
-        unsigned shift = 0;
-        // Offsets 0x08..0x26: never a 0 that would end the action's buttons early.
-        for (std::uint8_t offset : buttons[action]) {
-            offsets |= std::uint32_t{offset} << shift;
-            shift += 8;
-        }
-    }
-    return table;
-}
-
 bool TaxiManager::PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame) {
     return CapturedWord(thisFrame) != 0 &&
            host_.Read(host_.HostPad(0), host::Field<std::uint16_t>{previousFrame}) == 0;

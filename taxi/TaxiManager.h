@@ -176,13 +176,26 @@ class TaxiManager {
 
     host::Host& host_;
     TaxiState& state_;
-    static_assert(maxKeysPerAction <= 4, "an action's codes fit one 32-bit word");
+    // An action's codes packed into one word, the first in the low byte, ended by a 0 byte:
+    // keys are 0x01..0xFE (a 0 would end them early and is left out), buttons 0x08..0x26.
+    static_assert(maxKeysPerAction <= 4 && maxButtonsPerAction <= 4,
+                  "an action's codes fit one 32-bit word");
     using KeyTable = std::array<std::uint32_t, actionCount>;
-    static KeyTable TableOf(const KeyMap& keys);
+    template <typename Map>
+    static KeyTable TableOf(const Map& map) {
+        KeyTable table{};
+        for (Action action : allActions) {
+            std::uint32_t& codes = table[static_cast<std::size_t>(action)];
+            unsigned shift = 0;
+            for (std::uint8_t code : map[action]) {
+                if (code == 0) continue;
+                codes |= std::uint32_t{code} << shift;
+                shift += 8;
+            }
+        }
+        return table;
+    }
     const KeyTable keyTable_;
-    // The buttons the same way, two to a word.
-    static_assert(maxButtonsPerAction <= 4, "an action's buttons fit one 32-bit word");
-    static KeyTable TableOf(const PadMap& buttons);
     const KeyTable buttonTable_;
     const std::int32_t farePerTenUnits_;
 };

@@ -10,7 +10,27 @@
 namespace taxi {
 namespace {
 
-class CatalogueTest : public sim::SimTest {};
+// One cursor step each way from an index, with the islands locked or open as given.
+struct CursorCase {
+    bool staunton, shoreside;
+    int from, right, left;
+};
+
+class CatalogueTest : public sim::SimTest {
+  protected:
+    template <std::size_t N>
+    void ExpectSteps(const CursorCase (&cases)[N]) {
+        for (const CursorCase& c : cases) {
+            host.stauntonOpen = c.staunton;
+            host.shoresideOpen = c.shoreside;
+            const auto from = static_cast<std::int8_t>(c.from);
+            EXPECT_EQ(NextDestinationIndex(host, from), c.right)
+                << "right from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
+            EXPECT_EQ(PreviousDestinationIndex(host, from), c.left)
+                << "left from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
+        }
+    }
+};
 
 TEST_F(CatalogueTest, EntriesAreGroupedByIslandAndNamedAfterIt) {
     for (int i = 0; i < fixedDestinationCount; ++i) {
@@ -88,12 +108,7 @@ TEST_F(CatalogueTest, IslandsOpenAsTheHostSays) {
 }
 
 TEST_F(CatalogueTest, CursorStepsSkipLockedIslandsOnlyAtBlockBoundaries) {
-    struct Case {
-        bool staunton, shoreside;
-        int from;
-        int right, left;
-    };
-    const Case cases[] = {
+    const CursorCase cases[] = {
         // both locked: the ring is 0..9
         {false, false, 9, 0, 8},
         {false, false, 0, 1, 9},
@@ -115,15 +130,7 @@ TEST_F(CatalogueTest, CursorStepsSkipLockedIslandsOnlyAtBlockBoundaries) {
         // inside a block the step is one, whatever the locks
         {false, false, 14, 15, 13},
     };
-    for (const Case& c : cases) {
-        host.stauntonOpen = c.staunton;
-        host.shoresideOpen = c.shoreside;
-        const auto from = static_cast<std::int8_t>(c.from);
-        EXPECT_EQ(NextDestinationIndex(host, from), c.right)
-            << "right from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
-        EXPECT_EQ(PreviousDestinationIndex(host, from), c.left)
-            << "left from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
-    }
+    ExpectSteps(cases);
 }
 
 // A catalogue with places of one's own; the game's 24 alone again after each test.
@@ -190,11 +197,7 @@ TEST_F(OwnDestinationsTest, TheCursorSkipsAtEachBlocksLastEntry) {
         Place("E", Island::ShoresideVale, 0.0f),  Place("F", Island::ShoresideVale, 0.0f),
     };
     ASSERT_EQ(destinationCatalogue.Build(own, 6), 6);  // P 0..11, S 12..22, V 23..29
-    struct Case {
-        bool staunton, shoreside;
-        int from, right, left;
-    };
-    const Case cases[] = {
+    const CursorCase cases[] = {
         {false, false, 9, 10, 8},  // into the own places: no boundary yet
         {false, false, 11, 0, 10}, {false, false, 0, 1, 11},  {true, false, 11, 12, 10},
         {true, false, 22, 0, 21},  {true, false, 0, 1, 22},   {true, false, 12, 13, 11},
@@ -202,15 +205,7 @@ TEST_F(OwnDestinationsTest, TheCursorSkipsAtEachBlocksLastEntry) {
         {true, true, 0, 1, 29},    {true, true, 23, 24, 22},  {false, true, 11, 0, 10},
         {false, true, 0, 1, 29},   {false, true, 23, 24, 22},
     };
-    for (const Case& c : cases) {
-        host.stauntonOpen = c.staunton;
-        host.shoresideOpen = c.shoreside;
-        const auto from = static_cast<std::int8_t>(c.from);
-        EXPECT_EQ(NextDestinationIndex(host, from), c.right)
-            << "right from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
-        EXPECT_EQ(PreviousDestinationIndex(host, from), c.left)
-            << "left from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
-    }
+    ExpectSteps(cases);
 }
 
 TEST_F(OwnDestinationsTest, AtMostThirtyTwoAreTakenAndTheLongestNameFitsTheLabel) {
