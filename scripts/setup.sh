@@ -17,6 +17,9 @@ taxi_missing_packages() {
         command -v bc >/dev/null || missing+=(bc)
         command -v valgrind >/dev/null || missing+=(valgrind)
     fi
+    # The cross build takes the 1.0.0 plug-in's tree from the history (git archive) for the
+    # older-copy case, and the commands' own tests make repositories of their own.
+    command -v git >/dev/null || missing+=(git)
     command -v cmake >/dev/null || missing+=(cmake)
     command -v make >/dev/null || missing+=(make)
     command -v g++ >/dev/null || missing+=(g++)
