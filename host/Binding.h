@@ -231,8 +231,8 @@ class ImageMemory {
     virtual HostAddress ModuleBase() = 0;
     // Whether [address, address + size) lies inside the main module's image.
     virtual bool InImage(HostAddress address, std::uint32_t size) = 0;
-    // Little-endian; only called for bytes InImage has accepted. None when the bytes could
-    // not be made readable: then nothing was read.
+    // Little-endian; only called for bytes InImage has accepted. None when the bytes are not
+    // readable as they stand (nothing is opened to read them): then nothing was read.
     virtual std::optional<std::uint32_t> Read32(HostAddress address) = 0;
 };
 

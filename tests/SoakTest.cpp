@@ -330,9 +330,12 @@ std::string Check(World& world, std::int32_t moneyBefore) {
     sim::SimHost& host = world.host;
     if (!world.faults.empty()) return "host fault: " + world.faults.front();
     if (s.tripActive && s.taxi == host::none) return "tripActive without a taxi";
-    if (s.selectedIndex < 0 || s.selectedIndex > destinationCatalogue.LastIndex()) return "selectedIndex out of 0..23";
+    const std::string catalogue = " outside 0.." + std::to_string(destinationCatalogue.LastIndex());
+    if (s.selectedIndex < 0 || s.selectedIndex > destinationCatalogue.LastIndex()) {
+        return "selectedIndex " + std::to_string(s.selectedIndex) + catalogue;
+    }
     if (s.tripDestinationIndex < 0 || s.tripDestinationIndex > destinationCatalogue.LastIndex()) {
-        return "tripDestinationIndex out of 0..23";
+        return "tripDestinationIndex " + std::to_string(s.tripDestinationIndex) + catalogue;
     }
     if (s.skipActive && !s.fadeInPending) return "a skip fading out with no fade-in to come";
     if (s.fadeInPending && s.taxi == host::none) {

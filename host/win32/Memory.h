@@ -41,7 +41,8 @@ class ProcessImage final : public ImageMemory {
     // and every byte read, of the header or of the image, must be committed, readable memory
     // of the main module's own mapping.
     bool InImage(HostAddress address, std::uint32_t size) override;
-    // Under a protection change; none, and nothing read, when the change fails.
+    // As the bytes stand, with no protection change: none, and nothing read, when they are not
+    // committed, readable memory of the main module's own mapping.
     std::optional<std::uint32_t> Read32(HostAddress address) override;
     // Whether the main module's header holds together as the checks above want it; a
     // detection that found no build tells the load report why with this.

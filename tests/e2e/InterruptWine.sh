@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 mode=group
 case ${1:-} in group | script) mode=$1 && shift ;; esac
 [ $# -gt 0 ] || { echo "usage: $0 [group|script] SECONDS..." >&2; exit 2; }
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+set -a; . "$here/wine.env"; set +a
 work=$(mktemp -d "${TMPDIR:-/tmp}/taxi-interrupt.XXXXXX")
 failed=0
 
