@@ -16,6 +16,7 @@
 #include "host/win32/Memory.h"
 #include "host/win32/OneCopy.h"
 #include "host/win32/ProcessHost.h"
+#include "host/win32/SiteWatch.h"
 #include "plugin/Runtime.h"
 #include "plugin/Startup.h"
 #include "taxi/Catalogue.h"
@@ -65,6 +66,19 @@ host::win32::DispatcherConnection dispatchers(attachment, stubs);
 taxi::TaxiState state;
 taxi::TaxiManager manager(processHost, state, attachment, settings.settings.keys,
                           settings.settings.buttons, settings.settings.farePerTenUnits);
+// 3a. A copy from before the marker, loaded after this one, takes the sites over ours and calls
+//     our stubs as the host's functions: at each process event the site is checked, and on
+//     finding such a copy this one stands aside for good, its handlers run no more, and its
+//     report says so.
+void StandAside(const host::win32::FoundCopy& copy) {
+    plugin::ReportStoodAside(settings, copy);
+}
+host::win32::SiteWatch watch(attachment, stubs, bindings.ModuleBase(), &StandAside);
+bool Watched() {
+    dispatchers.Guard(&watch);
+    return true;
+}
+const bool watched = Watched();
 // Destroyed first: the sites go back to the host and a handler still running on a game
 // thread returns while the manager and the state it uses still exist.
 const host::win32::ReleaseFirst release(dispatchers);
