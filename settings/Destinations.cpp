@@ -134,23 +134,31 @@ std::optional<taxi::Island> IslandNamed(std::string_view name) {
 }
 
 std::string CoordinateText(float value) {
-    // Every coordinate the parser takes lies within +-2048, where four places are exact
-    // enough to tell the float apart from its neighbours' text.
-    if (!(value >= -1.0e6f && value <= 1.0e6f)) return "?";
-    const double scaled = std::round(static_cast<double>(value) * 10000.0);
-    const bool negative = scaled < 0.0;
-    const auto units = static_cast<std::uint32_t>(negative ? -scaled : scaled);
-    std::string text = host::Decimal(units / 10000);
-    std::uint32_t places = units % 10000;
-    if (places != 0) {
-        int digits = 4;
-        while (places % 10 == 0) {
-            places /= 10;
-            --digits;
+    // The fewest places that read back as the same float, so that what the player wrote
+    // (1201.57) comes back as written, not as the float's own digits (1201.5699...). Six
+    // places at most: every coordinate the parser takes lies within +-2048.
+    if (!(value >= -4096.0f && value <= 4096.0f)) return "?";
+    const bool negative = value < 0.0f;
+    const double magnitude = negative ? -static_cast<double>(value) : static_cast<double>(value);
+    std::uint32_t scale = 1;
+    int places = 0;
+    double units = 0.0;
+    for (;; ++places, scale *= 10) {
+        units = std::round(magnitude * scale);
+        if (places == 6 || static_cast<float>(units / scale) == static_cast<float>(magnitude)) {
+            break;
         }
-        text.append(".").append(host::Decimal(places, digits));
     }
-    return negative && units != 0 ? "-" + text : text;
+    const auto whole = static_cast<std::uint32_t>(units);  // below 4096 * 10^6
+    std::string text = host::Decimal(whole / scale);
+    std::uint32_t fraction = whole % scale;
+    int digits = places;
+    while (digits > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    if (digits > 0) text.append(".").append(host::Decimal(fraction, digits));
+    return negative && whole != 0 ? "-" + text : text;
 }
 
 namespace {

@@ -63,7 +63,8 @@ float HeadingRadians(double degrees);
 bool SameWords(std::string_view a, std::string_view b);
 std::optional<taxi::Island> IslandNamed(std::string_view name);
 
-// A coordinate as the report shows it: to four places at most, "-1230.5", "12".
+// A coordinate as the report shows it: with the fewest places that give the same float back,
+// six at most: "-1230.5", "12", "1201.57".
 std::string CoordinateText(float value);
 
 }  // namespace settings

@@ -117,18 +117,29 @@ TEST(DestinationsSettingsTest, ListsWithoutSpacesAndNamesWithPunctuationAreTaken
     }
 }
 
-// The report shows each coordinate to four places at most: enough to tell it from its
-// neighbouring floats near 2048, with nothing after the point that says nothing.
-TEST(DestinationsSettingsTest, ACoordinateIsShownToFourPlacesAtMost) {
+// The report shows each coordinate with the fewest places that read back as the same float:
+// as the player wrote it, not as the float's own digits.
+TEST(DestinationsSettingsTest, ACoordinateIsShownWithTheFewestPlacesThatGiveItBack) {
     struct Case {
         float value;
         const char* text;
     };
     const Case cases[] = {
-        {0.0f, "0"},         {-0.0f, "0"},        {12.0f, "12"},
-        {-920.0f, "-920"},   {1000.5f, "1000.5"}, {-1230.3f, "-1230.3"},
-        {80.25f, "80.25"},   {0.1f, "0.1"},       {2047.9375f, "2047.9375"},
-        {-2048.0f, "-2048"}, {0.00004f, "0"},     {-0.00006f, "-0.0001"},
+        {0.0f, "0"},
+        {-0.0f, "0"},
+        {12.0f, "12"},
+        {-920.0f, "-920"},
+        {1000.5f, "1000.5"},
+        {-1230.3f, "-1230.3"},
+        {80.25f, "80.25"},
+        {0.1f, "0.1"},
+        {2047.9375f, "2047.9375"},
+        {-2048.0f, "-2048"},
+        {0.00004f, "0.00004"},
+        {-0.00006f, "-0.00006"},
+        {1201.57f, "1201.57"},
+        {-1386.56f, "-1386.56"},
+        {0.0000001f, "0"},
         {1e7f, "?"},
     };
     for (const Case& c : cases) EXPECT_EQ(CoordinateText(c.value), c.text) << c.value;
