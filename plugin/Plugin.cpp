@@ -6,6 +6,8 @@
 // lead to is gone, and gives up the process's one-copy marker last; its one wait is for a
 // handler already running on another thread, and it is bounded by the clock
 // (host/win32/Dispatchers.cpp). At process exit none of that runs (TaxiServiceEntry below).
+// After load, the one file access is a line added to the report from the game's thread, once,
+// should this copy stand aside for one loaded after it (3a).
 
 #include <windows.h>
 
