@@ -127,8 +127,7 @@ E2E_CASE(brake_binding_skips_nothing_100, fullImage) {
     const World world = Boarded(run, clock);
     run.host.SetPosition(world.cab, {500, 0, 0});
     Poke<std::uint8_t>(world.cab + at::holdMode, 0);
-    for (const int key : {0x28, int{'S'}, 0x11, 0x01})
-        run.Require(run.host.SetKey(key, true), "a key");
+    for (const int key : {0x28, int{'S'}, 0x11, 0x01}) run.Require(run.host.SetKey(key, true), "a key");
     for (int frame = 0; frame < 6; ++frame) {
         FrameAt(run, clock += 600);
         CheckSeen(run, {}, "the game's brake and fire bindings act on nothing of ours");
@@ -138,8 +137,7 @@ E2E_CASE(brake_binding_skips_nothing_100, fullImage) {
     run.CheckEqual(Peek<std::uint16_t>(run.host.pad0 + holdWord), std::uint16_t{0xFF},
                    "the new state holds the fire button");
     run.CheckEqual(Peek<std::uint8_t>(world.cab + at::holdMode), std::uint8_t{0}, "not held");
-    for (const int key : {0x28, int{'S'}, 0x11, 0x01})
-        run.Require(run.host.SetKey(key, false), "a key");
+    for (const int key : {0x28, int{'S'}, 0x11, 0x01}) run.Require(run.host.SetKey(key, false), "a key");
     run.UnloadPlugin();
 }
 

@@ -103,8 +103,8 @@ std::vector<std::string> SkipPlacesCabAtCapitalAutos() {
 
 std::vector<std::string> SkipFadesInCharging(const std::string& fare) {
     return Join({{"HostSetFadeColour(camera, 0, 0, 0)", "HostFade(camera, 2, 1)",
-                  "HostRunCommand(B4 01 01 00 00 00 00 01 01 00 00 00)", "HostEntityPosition(cab)",
-                  "HostPlayerAccount(player)"},
+                  "HostRunCommand(B4 01 01 00 00 00 00 01 01 00 00 00)",
+                  "HostEntityPosition(cab)", "HostPlayerAccount(player)"},
                  FareDrawn(fare)});
 }
 
