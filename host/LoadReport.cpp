@@ -339,6 +339,14 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
     return lines;
 }
 
+std::string StoodAsideLine(std::string_view version, std::string_view path) {
+    // Only a copy without the one-copy marker takes the sites over a serving one: 1.0.0.
+    const bool older = version.empty() || CompareVersions(version, PluginVersion()) < 0;
+    return Cat({"stood aside: ", older ? "an older copy (" : "another copy (",
+                version.empty() ? std::string_view("before 1.1.0") : version, ") at ", path,
+                " took the call sites after this one loaded; delete it"});
+}
+
 std::string LoadReportText(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text.append(line).append("\r\n");

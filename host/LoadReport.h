@@ -86,6 +86,11 @@ LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment);
 // settings apply (OwnSettingsApply).
 std::vector<std::string> LoadReportLines(const LoadFacts& facts,
                                          const std::vector<std::string>& extra);
+// The line the serving copy adds to its report when a copy of the plug-in loaded after it took
+// the call sites over its own, and it stood aside: that copy's version ("" when its version
+// resource gives none) and path.
+std::string StoodAsideLine(std::string_view version, std::string_view path);
+
 // The lines as the file holds them: CRLF after each, so Notepad shows them as lines.
 std::string LoadReportText(const std::vector<std::string>& lines);
 

@@ -6,6 +6,8 @@
 // lead to is gone, and gives up the process's one-copy marker last; its one wait is for a
 // handler already running on another thread, and it is bounded by the clock
 // (host/win32/Dispatchers.cpp). At process exit none of that runs (TaxiServiceEntry below).
+// After load, the one file access is a line added to the report from the game's thread, once,
+// should this copy stand aside for one loaded after it (3a).
 
 #include <windows.h>
 
@@ -16,6 +18,7 @@
 #include "host/win32/Memory.h"
 #include "host/win32/OneCopy.h"
 #include "host/win32/ProcessHost.h"
+#include "host/win32/SiteWatch.h"
 #include "plugin/Runtime.h"
 #include "plugin/Startup.h"
 #include "taxi/Catalogue.h"
@@ -65,6 +68,19 @@ host::win32::DispatcherConnection dispatchers(attachment, stubs);
 taxi::TaxiState state;
 taxi::TaxiManager manager(processHost, state, attachment, settings.settings.keys,
                           settings.settings.buttons, settings.settings.farePerTenUnits);
+// 3a. A copy from before the marker, loaded after this one, takes the sites over ours and calls
+//     our stubs as the host's functions: at each process event the site is checked, and on
+//     finding such a copy this one stands aside for good, its handlers run no more, and its
+//     report says so.
+void StandAside(const host::win32::FoundCopy& copy) {
+    plugin::ReportStoodAside(settings, copy);
+}
+host::win32::SiteWatch watch(attachment, stubs, bindings.ModuleBase(), &StandAside);
+bool Watched() {
+    dispatchers.Guard(&watch);
+    return true;
+}
+const bool watched = Watched();
 // Destroyed first: the sites go back to the host and a handler still running on a game
 // thread returns while the manager and the state it uses still exist.
 const host::win32::ReleaseFirst release(dispatchers);

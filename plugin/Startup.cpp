@@ -20,6 +20,33 @@ settings::SettingsFile SettingsFileOf(host::win32::FileRead read) {
     return settings::SettingsFile::Unreadable;
 }
 
+// The game folder (the executable's) and its scripts\ are the two an ASI loader reads: when
+// this copy lies in one of them, what the other holds of its names.
+settings::SettingsFolders FoldersOf(const std::wstring& plugin) {
+    using namespace host::win32;
+    settings::SettingsFolders folders;
+    const std::wstring own = FolderOf(plugin);
+    folders.folder = Utf8(own);
+    const std::wstring game = FolderOf(ProgramPath());
+    if (own.empty() || game.empty()) return folders;
+    const std::wstring scripts = std::wstring(game).append(L"\\scripts");
+    std::wstring other;
+    if (SameFolder(own, game)) {
+        other = scripts;
+        folders.otherIsScripts = true;
+    } else if (SameFolder(own, scripts)) {
+        other = game;
+    } else {
+        return folders;
+    }
+    folders.other = Utf8(other);
+    const std::wstring asi = std::wstring(other).append(L"\\").append(FileNameOf(plugin));
+    const std::wstring ini = WithExtension(asi, L".ini");
+    if (IsFile(asi)) folders.pluginThere = Utf8(asi);
+    if (IsFile(ini)) folders.settingsThere = Utf8(ini);
+    return folders;
+}
+
 }  // namespace
 
 StartupSettings ReadSettings() {
@@ -28,6 +55,7 @@ StartupSettings ReadSettings() {
     // folder the game runs in.
     const std::wstring plugin = host::win32::OwnModulePath();
     if (plugin.empty()) return startup;
+    startup.folders = FoldersOf(plugin);
     const std::wstring ini = host::win32::WithExtension(plugin, L".ini");
     const host::win32::SmallFile file =
         host::win32::ReadSmallFile(ini, settings::settingsSizeLimit);
@@ -90,9 +118,19 @@ bool WriteLoadReport(const StartupSettings& startup, host::LoadFacts facts) {
     const std::string settingsName =
         host::win32::Utf8(host::win32::FileNameOf(host::win32::WithExtension(plugin, L".ini")));
     const std::vector<std::string> lines = host::LoadReportLines(
-        facts, settings::SettingsReport(settingsName, startup.file, startup.settings));
+        facts,
+        settings::SettingsReport(settingsName, startup.file, startup.settings, startup.folders));
     return host::win32::WriteFileAnew(host::win32::WithExtension(plugin, L".log"),
                                       host::LoadReportText(lines));
+}
+
+bool ReportStoodAside(const StartupSettings& startup, const host::win32::FoundCopy& copy) {
+    if (!startup.settings.writeLog) return false;
+    const std::wstring plugin = host::win32::OwnModulePath();
+    if (plugin.empty()) return false;
+    return host::win32::AppendToFile(
+        host::win32::WithExtension(plugin, L".log"),
+        host::LoadReportText({host::StoodAsideLine(copy.version, copy.path)}));
 }
 
 }  // namespace plugin

@@ -17,6 +17,8 @@ namespace plugin {
 struct StartupSettings {
     settings::Settings settings;  // the defaults when there is no usable file
     settings::SettingsFile file = settings::SettingsFile::Missing;
+    // Where the file was looked for, and what the other folder an ASI loader reads holds.
+    settings::SettingsFolders folders;
 };
 
 StartupSettings ReadSettings();
@@ -43,5 +45,9 @@ host::LoadFacts OlderCopyFacts(const host::win32::FoundCopy& older);
 // Writes the report anew unless the settings turned it off. A folder that cannot be written
 // is no error: the report is not written and the plug-in goes on. True when it was written.
 bool WriteLoadReport(const StartupSettings& settings, host::LoadFacts facts);
+
+// Adds the line of a copy that stood aside for the one given to the report written at load,
+// when there is one. True when it was added.
+bool ReportStoodAside(const StartupSettings& settings, const host::win32::FoundCopy& copy);
 
 }  // namespace plugin

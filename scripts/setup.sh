@@ -95,7 +95,9 @@ taxi_install() {
     done
     if [ ${#absent[@]} -gt 0 ]; then
         local which="${absent[*]}"
-        [ ${#absent[@]} -lt "$wanted" ] || which="none of the $wanted packages"
+        # Named, so that the count is of the packages the line shows.
+        [ ${#absent[@]} -lt "$wanted" ] ||
+            which="none of the $wanted packages ($packages ca-certificates)"
         if [ -n "$unreached" ]; then
             taxi_fail "no package mirror reached (apt-get update could not fetch from" \
                 "$unreached), so $which can be installed; check the network and the" \

@@ -22,8 +22,12 @@ using taxi::maxKeysPerAction;
 
 namespace {
 
+std::string Number(std::size_t n) {
+    return host::Decimal(static_cast<std::uint32_t>(n));
+}
+
 std::string Plural(std::size_t n, const char* one, const char* many) {
-    return Cat({host::Decimal(static_cast<std::uint32_t>(n)), " ", n == 1 ? one : many});
+    return Cat({Number(n), " ", n == 1 ? one : many});
 }
 
 // "Hail, Menu, ..., RideKey2": every setting [Keys] takes.
@@ -63,12 +67,79 @@ std::string ButtonNames(const ActionButtons& buttons) {
     return names;
 }
 
+// No key or button name is longer than this; a longer word is no name however it is spelt.
+constexpr std::size_t longestName = 32;
+
+// A name as a player may break it up: "Left Shift", "D-Pad Left", "Page_Up".
+std::string Compact(std::string_view word) {
+    std::string compact;
+    for (char c : word) {
+        if (!IsSpace(c) && c != '-' && c != '_') compact += c;
+    }
+    return compact;
+}
+
+// "0x100", "0x00": written as a code, but no key has it.
+bool IsCode(std::string_view word) {
+    if (word.size() < 3 || word[0] != '0' || Lower(word[1]) != 'x') return false;
+    for (char c : word.substr(2)) {
+        const char l = Lower(c);
+        if (!((c >= '0' && c <= '9') || (l >= 'a' && l <= 'f'))) return false;
+    }
+    return true;
+}
+
+// What a word that is no key may be instead: a button of [Pad], or a code out of range.
+std::string KeyElsewhere(std::string_view word, std::string_view compact) {
+    for (std::string_view name : {word, compact}) {
+        if (const std::optional<std::uint8_t> button = PadButtonNamed(name)) {
+            return Cat({PadButtonName(*button), " is a controller button: set it under [Pad]"});
+        }
+    }
+    if (IsCode(word)) return "a key's code goes from 0x01 to 0xFE";
+    return {};
+}
+
+// What a word that is no button may be instead: a key of [Keys].
+std::string ButtonElsewhere(std::string_view word, std::string_view compact) {
+    for (std::string_view name : {word, compact}) {
+        if (const std::optional<std::uint8_t> key = KeyCodeNamed(name)) {
+            return Cat({KeyName(*key), " is a key: set it under [Keys]"});
+        }
+    }
+    return {};
+}
+
+// Why a word of an action's list is none of the section's names, and what it may have been
+// meant as: the name without the spaces inside it, a name of the other section, or two names
+// without their comma.
+template <typename Named, typename NameOf, typename Elsewhere>
+std::string NotAName(std::string_view value, std::string_view word, const char* noun,
+                     const Named& named, const NameOf& nameOf, const Elsewhere& elsewhere) {
+    const std::string why = Cat({"no ", noun, " is called ", Quoted(word)});
+    if (word.size() <= longestName) {
+        const std::string compact = Compact(word);
+        if (compact.size() != word.size()) {
+            if (const std::optional<std::uint8_t> code = named(compact)) {
+                return Cat({why, " (did you mean ", Quoted(nameOf(*code)), "?)"});
+            }
+        }
+        const std::string other = elsewhere(word, compact);
+        if (!other.empty()) return Cat({why, "; ", other});
+    }
+    if (word.find_first_of(" \t\v\f") != std::string_view::npos) {
+        return Cat({"separate ", noun, "s with commas: ", Quoted(CommaSeparated(value))});
+    }
+    return why;
+}
+
 // An action's keys or buttons as the file lists them: "Up, W", "L1, Cross", "None". What is
 // read goes into the list; the result says what is wrong with the value, empty when nothing.
 // The same one twice does no harm: it is tested once.
-template <typename List, typename Named>
+template <typename List, typename Named, typename NameOf, typename Elsewhere>
 std::string ReadList(std::string_view value, const char* noun, const char* limit,
-                     const Named& named, List& list) {
+                     const Named& named, const NameOf& nameOf, const Elsewhere& elsewhere,
+                     List& list) {
     bool none = false;
     std::size_t pieces = 0;
     for (std::size_t at = 0;;) {
@@ -81,17 +152,14 @@ std::string ReadList(std::string_view value, const char* noun, const char* limit
                    : last      ? Cat({"a comma with no ", noun, " after it"})
                                : Cat({"an empty ", noun, " between two commas"});
         }
-        if (token.find_first_of(" \t\v\f") != std::string_view::npos) {
-            return Cat({"separate ", noun, "s with commas: ", Quoted(CommaSeparated(value))});
-        }
         if (SameName(token, "None")) {
             none = true;
-        } else {
-            const std::optional<std::uint8_t> code = named(token);
-            if (!code) return Cat({"no ", noun, " is called ", Quoted(token)});
+        } else if (const std::optional<std::uint8_t> code = named(token)) {
             if (!list.Contains(*code) && !list.Add(*code)) {
                 return Cat({"more than ", limit, " ", noun, "s"});
             }
+        } else {
+            return NotAName(value, token, noun, named, nameOf, elsewhere);
         }
         if (last) break;
         at = comma + 1;
@@ -111,12 +179,30 @@ constexpr SectionName sections[] = {
     {Section::Fare, "Fare"}, {Section::Log, "Log"},
 };
 
+// A known section whose name begins with the one written, or the other way round:
+// "[key]" for [Keys], "[Destination]" for [Destinations].
+const char* NearSection(std::string_view name) {
+    if (name.size() < 3) return nullptr;
+    for (const SectionName& known : sections) {
+        const std::string_view full = known.name;
+        const std::size_t shorter = name.size() < full.size() ? name.size() : full.size();
+        if (SameName(name.substr(0, shorter), full.substr(0, shorter))) return known.name;
+    }
+    return nullptr;
+}
+
+constexpr taxi::Island islands[] = {taxi::Island::Portland, taxi::Island::StauntonIsland,
+                                    taxi::Island::ShoresideVale};
+
 class Parser {
   public:
     Settings Parse(std::string_view text) {
         if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') ||
                                  (text[0] == '\xFE' && text[1] == '\xFF'))) {
-            Problem(0, "the file is UTF-16; nothing in it is used (save it as ANSI or UTF-8)");
+            Problem(0, [] {
+                return std::string(
+                    "the file is UTF-16; nothing in it is used (save it as ANSI or UTF-8)");
+            });
             return std::move(settings_);
         }
         if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -141,36 +227,30 @@ class Parser {
     }
 
   private:
-    void Problem(std::size_t line, std::string text) {
-        if (settings_.problemCount++ < listedProblemLimit) {
-            settings_.problems.push_back({line, std::move(text)});
-        }
+    // Every problem is counted; its text is made only when it is one of those listed, so a
+    // file of thousands of bad lines asks for no memory beyond the listed ones.
+    template <typename Text>
+    void Problem(std::size_t line, const Text& text) {
+        if (settings_.problemCount++ >= listedProblemLimit) return;
+        if (settings_.problems.empty()) settings_.problems.reserve(listedProblemLimit);
+        settings_.problems.push_back({line, text()});
     }
 
     void Line(std::size_t number, std::string_view line) {
         if (line.empty() || line.front() == ';' || line.front() == '#') return;
         if (line.front() == '[') {
-            if (line.back() != ']') {
-                Problem(number, Cat({"not a section heading: ", Quoted(line),
-                                     "; the lines after it are not used"}));
-                section_ = Section::Unknown;
-                return;
-            }
-            const std::string_view name = Trim(line.substr(1, line.size() - 2));
-            section_ = Section::Unknown;
-            for (const SectionName& known : sections) {
-                if (SameName(name, known.name)) section_ = known.section;
-            }
-            if (section_ == Section::Unknown) {
-                Problem(number,
-                        Cat({"unknown section ", Quoted(line), "; its lines are not used"}));
-            }
+            Heading(number, line);
             return;
         }
         if (section_ == Section::Unknown) return;  // said once, at its heading
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            Problem(number, Cat({"not a setting: ", Quoted(line)}));
+            Problem(number, [&] {
+                std::string text = Cat({"not a setting: ", Quoted(line)});
+                const std::string meant = MeantSetting(line);
+                if (!meant.empty()) text.append("; write ").append(meant);
+                return text;
+            });
             return;
         }
         const std::string_view name = Trim(line.substr(0, equals));
@@ -182,13 +262,15 @@ class Parser {
         }
         switch (section_) {
             case Section::None:
-                Problem(number,
-                        Cat({Quoted(name), " comes before any section; ",
-                             ActionNamed(name)               ? "add [Keys] above it"
-                             : SameName(name, "Enabled")     ? "add [Log] above it"
-                             : SameName(name, "PerTenUnits") ? "add [Fare] above it"
-                                                             : "settings go under [Keys], [Pad], "
-                                                               "[Destinations], [Fare] or [Log]"}));
+                Problem(number, [&] {
+                    return Cat({Quoted(name), " comes before any section; ",
+                                ActionNamed(name)           ? "add [Keys] above it"
+                                : SameName(name, "Enabled") ? "add [Log] above it"
+                                : SameName(name, "PerTenUnits")
+                                    ? "add [Fare] above it"
+                                    : "settings go under [Keys], [Pad], "
+                                      "[Destinations], [Fare] or [Log]"});
+                });
                 return;
             case Section::Unknown:
                 return;
@@ -210,38 +292,116 @@ class Parser {
         }
     }
 
+    void Heading(std::size_t number, std::string_view line) {
+        section_ = Section::Unknown;
+        if (line.back() != ']') {
+            Problem(number, [&] {
+                return Cat(
+                    {"not a section heading: ", Quoted(line), "; the lines after it are not used"});
+            });
+            return;
+        }
+        const std::string_view name = Trim(line.substr(1, line.size() - 2));
+        for (const SectionName& known : sections) {
+            if (SameName(name, known.name)) section_ = known.section;
+        }
+        if (section_ != Section::Unknown) return;
+        Problem(number, [&] {
+            const char* near = NearSection(name);
+            return Cat({"unknown section ", Quoted(line),
+                        near != nullptr ? Cat({" (did you mean [", near, "]?)"}) : std::string(),
+                        "; its lines are not used; the sections are [Keys], [Pad], "
+                        "[Destinations], [Fare] and [Log]"});
+        });
+    }
+
+    // A line without its = as it was meant, "Hail E" as "Hail = E" (under the heading it
+    // needs, before any); empty when no = would make a setting of it.
+    std::string MeantSetting(std::string_view line) const {
+        if (section_ == Section::Destinations) return MeantPlace(line);
+        std::size_t end = 0;
+        while (end < line.size() && !IsSpace(line[end]) && line[end] != ':') ++end;
+        const std::string_view word = line.substr(0, end);
+        std::string_view rest = Trim(line.substr(end));
+        if (!rest.empty() && rest.front() == ':') rest = Trim(rest.substr(1));
+        if (rest.empty()) return {};
+        const bool anywhere = section_ == Section::None;
+        const char* setting = nullptr;
+        const char* heading = "";
+        if (const std::optional<Action> action = ActionNamed(word);
+            action && (anywhere || section_ == Section::Keys || section_ == Section::Pad)) {
+            setting = ActionName(*action);
+            heading = " under [Keys]";
+        } else if (SameName(word, "PerTenUnits") && (anywhere || section_ == Section::Fare)) {
+            setting = "PerTenUnits";
+            heading = " under [Fare]";
+        } else if (SameName(word, "Enabled") && (anywhere || section_ == Section::Log)) {
+            setting = "Enabled";
+            heading = " under [Log]";
+        }
+        if (setting == nullptr) return {};
+        return Cat({Quoted(Cat({setting, " = ", rest})), anywhere ? heading : ""});
+    }
+
+    // "Pier Portland, 1, 2, 3, 0" as "Pier = Portland, 1, 2, 3, 0".
+    static std::string MeantPlace(std::string_view line) {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string_view::npos) return {};
+        const std::string_view before = Trim(line.substr(0, comma));
+        for (taxi::Island island : islands) {
+            const std::string_view islandName = taxi::IslandName(island);
+            if (before.size() < islandName.size() + 2) continue;
+            const std::size_t split = before.size() - islandName.size();
+            const std::string_view name = Trim(before.substr(0, split));
+            if (SameName(before.substr(split), islandName) && IsSpace(before[split - 1]) &&
+                !name.empty()) {
+                return Quoted(Cat({name, " = ", before.substr(split), line.substr(comma)}));
+            }
+        }
+        return {};
+    }
+
     // The first line of a setting counts, as with the Windows profile functions.
     bool FirstTime(std::size_t number, std::size_t& firstLine, std::string_view name) {
         if (firstLine == 0) {
             firstLine = number;
             return true;
         }
-        const std::string first = host::Decimal(static_cast<std::uint32_t>(firstLine));
-        Problem(number,
-                Cat({name, " is set again (first on line ", first, "); line ", first, " counts"}));
+        Problem(number, [&] {
+            const std::string first = Number(firstLine);
+            return Cat(
+                {name, " is set again (first on line ", first, "); line ", first, " counts"});
+        });
         return false;
     }
 
     void KeySetting(std::size_t number, std::string_view name, std::string_view value) {
         const std::optional<Action> action = ActionNamed(name);
         if (!action) {
-            Problem(number, Cat({"unknown setting ", Quoted(name),
-                                 " in [Keys]; the settings there are ", ActionList()}));
+            Problem(number, [&] {
+                return Cat({"unknown setting ", Quoted(name), " in [Keys]; the settings there are ",
+                            ActionList()});
+            });
             return;
         }
         const char* actionName = ActionName(*action);
         if (!FirstTime(number, keyLines_[static_cast<std::size_t>(*action)], actionName)) return;
         if (value.empty()) {
-            Problem(number, Cat({actionName, " is empty (None for no key); ", actionName, " keeps ",
-                                 KeyNames(settings_.keys[*action])}));
+            Problem(number, [&] {
+                return Cat({actionName, " is empty (None for no key); ", actionName, " keeps ",
+                            KeyNames(settings_.keys[*action])});
+            });
             return;
         }
         ActionKeys keys;
         static_assert(maxKeysPerAction == 4, "the problem names the limit");
-        const std::string why = ReadList(value, "key", "4", KeyCodeNamed, keys);
+        const std::string why =
+            ReadList(value, "key", "4", KeyCodeNamed, KeyName, KeyElsewhere, keys);
         if (!why.empty()) {
-            Problem(number, Cat({actionName, " = ", Quoted(value), ": ", why, "; ", actionName,
-                                 " keeps ", KeyNames(settings_.keys[*action])}));
+            Problem(number, [&] {
+                return Cat({actionName, " = ", Quoted(value), ": ", why, "; ", actionName,
+                            " keeps ", KeyNames(settings_.keys[*action])});
+            });
             return;
         }
         settings_.keys[*action] = keys;
@@ -250,8 +410,10 @@ class Parser {
     void PadSetting(std::size_t number, std::string_view name, std::string_view value) {
         const std::optional<Action> action = ActionNamed(name);
         if (!action) {
-            Problem(number, Cat({"unknown setting ", Quoted(name),
-                                 " in [Pad]; the settings there are ", ActionList()}));
+            Problem(number, [&] {
+                return Cat({"unknown setting ", Quoted(name), " in [Pad]; the settings there are ",
+                            ActionList()});
+            });
             return;
         }
         const char* actionName = ActionName(*action);
@@ -259,16 +421,21 @@ class Parser {
             return;
         }
         if (value.empty()) {
-            Problem(number, Cat({actionName, " is empty (None for no button); ", actionName,
-                                 " keeps ", ButtonNames(settings_.buttons[*action])}));
+            Problem(number, [&] {
+                return Cat({actionName, " is empty (None for no button); ", actionName, " keeps ",
+                            ButtonNames(settings_.buttons[*action])});
+            });
             return;
         }
         ActionButtons buttons;
         static_assert(taxi::maxButtonsPerAction == 2, "the problem names the limit");
-        const std::string why = ReadList(value, "button", "2", PadButtonNamed, buttons);
+        const std::string why =
+            ReadList(value, "button", "2", PadButtonNamed, PadButtonName, ButtonElsewhere, buttons);
         if (!why.empty()) {
-            Problem(number, Cat({actionName, " = ", Quoted(value), ": ", why, "; ", actionName,
-                                 " keeps ", ButtonNames(settings_.buttons[*action])}));
+            Problem(number, [&] {
+                return Cat({actionName, " = ", Quoted(value), ": ", why, "; ", actionName,
+                            " keeps ", ButtonNames(settings_.buttons[*action])});
+            });
             return;
         }
         settings_.buttons[*action] = buttons;
@@ -277,25 +444,78 @@ class Parser {
     void DestinationSetting(std::size_t number, std::string_view name, std::string_view value) {
         ++settings_.destinationLines;
         if (settings_.destinations.size() == taxi::maxOwnDestinations) {
-            Problem(number,
-                    Cat({Quoted(name), ": more than ",
-                         host::Decimal(static_cast<std::uint32_t>(taxi::maxOwnDestinations)),
-                         " places of one's own; left out"}));
+            Problem(number, [&] {
+                return Cat({Quoted(name), ": more than ", Number(taxi::maxOwnDestinations),
+                            " places of one's own; left out"});
+            });
             return;
         }
-        auto place = ParseDestination(name, value);
+        const auto place = ReadDestination(name, value);
         // get_if, not get: the plug-in is built without exceptions.
-        if (const auto* own = std::get_if<taxi::OwnDestination>(&place)) {
-            settings_.destinations.push_back(*own);
-        } else if (const auto* why = std::get_if<std::string>(&place)) {
-            Problem(number, Cat({*why, "; left out"}));
+        if (const auto* why = std::get_if<DestinationProblem>(&place)) {
+            Problem(number, [&] {
+                return Cat({DestinationProblemText(*why, name, value), "; left out"});
+            });
+            return;
+        }
+        const auto* own = std::get_if<taxi::OwnDestination>(&place);
+        if (own == nullptr) return;
+        NoticesOfPlace(number, *own);
+        placeLines_[settings_.destinations.size()] = number;
+        if (settings_.destinations.empty()) {
+            settings_.destinations.reserve(taxi::maxOwnDestinations);
+        }
+        settings_.destinations.push_back(*own);
+    }
+
+    // A place that is taken, but probably not as it was meant: one under the ground or high
+    // in the air, the same one twice, one named as a game's place, one whose name already
+    // ends in its island.
+    void NoticesOfPlace(std::size_t number, const taxi::OwnDestination& place) {
+        const std::string_view name = place.name.data();
+        const char* island = taxi::IslandName(place.island);
+        if (!(place.z >= lowestGround && place.z <= highestGround)) {
+            Problem(number, [&] {
+                return Cat({Quoted(name), ": z ", CoordinateText(place.z),
+                            place.z < lowestGround ? " lies below -100" : " lies above 1000",
+                            ", off the map (x, y and z in that order?); added all the same"});
+            });
+        }
+        for (std::size_t i = 0; i < settings_.destinations.size(); ++i) {
+            const taxi::OwnDestination& earlier = settings_.destinations[i];
+            if (earlier.island != place.island || !SameWords(earlier.name.data(), name)) continue;
+            Problem(number, [&] {
+                return Cat({Quoted(name), " (", island, ") is added on line ",
+                            Number(placeLines_[i]),
+                            " already; the menu shows it twice; added all the same"});
+            });
+            break;
+        }
+        for (int i = 0; i < taxi::fixedDestinationCount; ++i) {
+            const std::string_view game = taxi::GameDestination(i).name;
+            if (!SameWords(game.substr(0, game.rfind(" (")), name)) continue;
+            Problem(number, [&] {
+                return Cat({Quoted(name), " is the name of one of the game's own places, ", game,
+                            "; added all the same"});
+            });
+            break;
+        }
+        const std::size_t open = name.rfind('(');
+        if (!name.empty() && name.back() == ')' && open != std::string_view::npos &&
+            IslandNamed(name.substr(open + 1, name.size() - open - 2))) {
+            Problem(number, [&] {
+                return Cat({"the name ", Quoted(name), " ends in an island; the menu adds \"(",
+                            island, ")\" itself; added all the same"});
+            });
         }
     }
 
     void FareSetting(std::size_t number, std::string_view name, std::string_view value) {
         if (!SameName(name, "PerTenUnits")) {
-            Problem(number, Cat({"unknown setting ", Quoted(name),
-                                 " in [Fare]; the setting there is PerTenUnits"}));
+            Problem(number, [&] {
+                return Cat({"unknown setting ", Quoted(name),
+                            " in [Fare]; the setting there is PerTenUnits"});
+            });
             return;
         }
         if (!FirstTime(number, fareLine_, "PerTenUnits")) return;
@@ -307,11 +527,12 @@ class Parser {
             if (whole) rate = rate * 10 + (c - '0');
         }
         if (!whole || rate > highestFarePerTenUnits) {
-            Problem(number,
-                    Cat({"PerTenUnits = ", Quoted(value),
-                         ": not a whole number from 0 to 100; the fare stays ",
-                         host::Decimal(static_cast<std::uint32_t>(settings_.farePerTenUnits)),
-                         " for every ten units"}));
+            Problem(number, [&] {
+                return Cat({"PerTenUnits = ", Quoted(value),
+                            ": not a whole number from 0 to 100; the fare stays ",
+                            Number(static_cast<std::size_t>(settings_.farePerTenUnits)),
+                            " for every ten units"});
+            });
             return;
         }
         settings_.farePerTenUnits = rate;
@@ -319,8 +540,10 @@ class Parser {
 
     void LogSetting(std::size_t number, std::string_view name, std::string_view value) {
         if (!SameName(name, "Enabled")) {
-            Problem(number, Cat({"unknown setting ", Quoted(name),
-                                 " in [Log]; the setting there is Enabled"}));
+            Problem(number, [&] {
+                return Cat(
+                    {"unknown setting ", Quoted(name), " in [Log]; the setting there is Enabled"});
+            });
             return;
         }
         if (!FirstTime(number, enabledLine_, "Enabled")) return;
@@ -336,8 +559,9 @@ class Parser {
                 return;
             }
         }
-        Problem(number,
-                Cat({"Enabled = ", Quoted(value), ": neither yes nor no; the log stays on"}));
+        Problem(number, [&] {
+            return Cat({"Enabled = ", Quoted(value), ": neither yes nor no; the log stays on"});
+        });
     }
 
     // Both keep the key or button, but only one of them gets it in a frame where both could
@@ -347,19 +571,18 @@ class Parser {
     void ReportShared(const Map& map, const std::array<std::size_t, actionCount>& lines,
                       const Name& name) {
         const auto lineOf = [&lines](std::size_t action) {
-            return lines[action] == 0
-                       ? std::string()
-                       : Cat({" (line ", host::Decimal(static_cast<std::uint32_t>(lines[action])),
-                              ")"});
+            return lines[action] == 0 ? std::string()
+                                      : Cat({" (line ", Number(lines[action]), ")"});
         };
         for (std::size_t a = 1; a < actionCount; ++a) {
             for (std::size_t b = a + 1; b < actionCount; ++b) {
                 for (std::uint8_t code : map[allActions[a]]) {
                     if (!map[allActions[b]].Contains(code)) continue;
-                    Problem(lines[a] > lines[b] ? lines[a] : lines[b],
-                            Cat({name(code), " is set for both ", ActionName(allActions[a]),
-                                 lineOf(a), " and ", ActionName(allActions[b]), lineOf(b),
-                                 "; in the cab ", ActionName(allActions[a]), " goes first"}));
+                    Problem(lines[a] > lines[b] ? lines[a] : lines[b], [&] {
+                        return Cat({name(code), " is set for both ", ActionName(allActions[a]),
+                                    lineOf(a), " and ", ActionName(allActions[b]), lineOf(b),
+                                    "; in the cab ", ActionName(allActions[a]), " goes first"});
+                    });
                 }
             }
         }
@@ -369,6 +592,7 @@ class Parser {
     Section section_ = Section::None;
     std::array<std::size_t, actionCount> keyLines_{};
     std::array<std::size_t, actionCount> buttonLines_{};
+    std::array<std::size_t, taxi::maxOwnDestinations> placeLines_{};
     std::size_t fareLine_ = 0;
     std::size_t enabledLine_ = 0;
 };
@@ -379,16 +603,46 @@ Settings ParseSettings(std::string_view text) {
     return Parser().Parse(text);
 }
 
+namespace {
+
+// What lies in the other folder an ASI loader reads: a second copy of the plug-in, or a
+// settings file that no copy there reads.
+void OtherFolderLines(std::vector<std::string>& lines, std::string_view name, SettingsFile file,
+                      const SettingsFolders& folders) {
+    const char* where = folders.otherIsScripts ? "in scripts\\" : "in the game folder";
+    if (!folders.pluginThere.empty()) {
+        lines.push_back(
+            Cat({"also: a second copy of the plug-in lies ", where, ": ", folders.pluginThere,
+                 folders.settingsThere.empty() ? std::string()
+                                               : Cat({", with a ", name,
+                                                      " of its own that this copy does not "
+                                                      "read"}),
+                 "; an ASI loader may load either: keep one copy, with your settings "
+                 "file beside it"}));
+        return;
+    }
+    if (folders.settingsThere.empty()) return;
+    const bool noneHere = file == SettingsFile::Missing || file == SettingsFile::MissingTxt;
+    lines.push_back(
+        Cat({"also: ", folders.settingsThere, ", ", where,
+             ", is not read: this copy reads only the ", name, " beside it, in ", folders.folder,
+             noneHere ? "; move the file there" : "; keep one of the two"}));
+}
+
+}  // namespace
+
 std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file,
-                                        const Settings& settings) {
+                                        const Settings& settings, const SettingsFolders& folders) {
     std::vector<std::string> lines;
+    // Where it was looked for: beside this copy, which may not be where the player put it.
+    const std::string in = folders.folder.empty() ? std::string() : Cat({" in ", folders.folder});
     switch (file) {
         case SettingsFile::Missing:
-            lines.push_back(Cat({"settings: no ", name, ", default keys"}));
+            lines.push_back(Cat({"settings: no ", name, in, ", default keys"}));
             break;
         case SettingsFile::MissingTxt:
             // Explorer hides known extensions: the player sees the name they meant.
-            lines.push_back(Cat({"settings: no ", name, ", default keys; but ", name,
+            lines.push_back(Cat({"settings: no ", name, in, ", default keys; but ", name,
                                  ".txt is there: its name ends in a hidden .txt extension; "
                                  "rename it to ",
                                  name}));
@@ -414,13 +668,13 @@ std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file
                                            ": ", problem.text}));
             }
             if (settings.problemCount > settings.problems.size()) {
-                lines.push_back(Cat({"settings: ", name, ": ",
+                lines.push_back(Cat({"settings: ", name, ": and ",
                                      Plural(settings.problemCount - settings.problems.size(),
-                                            "more problem", "more problems"),
-                                     " not listed"}));
+                                            "more problem", "more problems")}));
             }
             break;
     }
+    OtherFolderLines(lines, name, file, folders);
     std::string keys = "keys:";
     for (Action action : allActions) {
         keys.append(action == Action::Hail ? " " : "; ")
@@ -441,16 +695,14 @@ std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file
         std::string added =
             settings.destinations.empty()
                 ? std::string("destinations: none added")
-                : Cat({"destinations: ",
-                       host::Decimal(static_cast<std::uint32_t>(settings.destinations.size())),
-                       " added: "});
+                : Cat({"destinations: ", Number(settings.destinations.size()), " added: "});
+        // With the coordinates, to check against the map.
         for (std::size_t i = 0; i < settings.destinations.size(); ++i) {
             const taxi::OwnDestination& place = settings.destinations[i];
-            added.append(i == 0 ? "" : ", ")
-                .append(place.name.data())
-                .append(" (")
-                .append(taxi::IslandName(place.island))
-                .append(")");
+            added.append(i == 0 ? "" : "; ")
+                .append(Cat({place.name.data(), " (", taxi::IslandName(place.island), ") at ",
+                             CoordinateText(place.x), ", ", CoordinateText(place.y), ", ",
+                             CoordinateText(place.z)}));
         }
         lines.push_back(std::move(added));
     }
@@ -458,8 +710,7 @@ std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file
         lines.push_back(
             settings.farePerTenUnits == 0
                 ? std::string("fare: free")
-                : Cat({"fare: $",
-                       host::Decimal(static_cast<std::uint32_t>(settings.farePerTenUnits)),
+                : Cat({"fare: $", Number(static_cast<std::size_t>(settings.farePerTenUnits)),
                        " for every ten units"}));
     }
     return lines;

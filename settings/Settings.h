@@ -17,9 +17,11 @@
 //   [Log]
 //   Enabled = yes       or no
 //
+// A line that begins with ; or # is a comment, and so is what follows a ; after a value.
 // An entry that cannot be used is named among the problems with its line and value, and its
 // action keeps its default keys or buttons, a place is left out, the fare stays as it was.
-// Lines may end in CRLF, LF or CR alone (old Mac editors).
+// Lines may end in CRLF, LF or CR alone (old Mac editors). Whatever the file holds, parsing
+// it asks for a bounded amount of memory: a problem's text is made only when it is listed.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +38,7 @@ namespace settings {
 // More is not a settings file: the caller reads no further and parses nothing.
 inline constexpr std::size_t settingsSizeLimit = 64 * 1024;
 // The load report names this many problems and counts the rest, so it stays a few lines.
-inline constexpr std::size_t listedProblemLimit = 10;
+inline constexpr std::size_t listedProblemLimit = 20;
 
 struct SettingsProblem {
     std::size_t line;  // 1 for the first line; 0 for the file as a whole
@@ -72,9 +74,25 @@ enum class SettingsFile : std::uint8_t {
     Unreadable,  // there, but could not be read
 };
 
+// Where the settings file was looked for, and what lies in the other of the two folders an
+// ASI loader reads, the game folder and its scripts\ folder: a loader that finds the plug-in
+// in both loads one of them, and reads no settings file but the one beside it.
+struct SettingsFolders {
+    std::string folder;  // this copy's folder, where its settings file is; empty: not known
+    // The game folder when this copy lies in its scripts\, scripts\ when it lies in the game
+    // folder; empty when it lies in neither.
+    std::string other;
+    bool otherIsScripts = false;
+    // There: a settings file and a plug-in file of this copy's names, with their paths; empty
+    // when there is none.
+    std::string settingsThere;
+    std::string pluginThere;
+};
+
 // The load report's lines about the settings: what became of the file, its problems, the keys
 // and buttons in force, the places added and a fare that is not the default.
 std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file,
-                                        const Settings& settings);
+                                        const Settings& settings,
+                                        const SettingsFolders& folders = {});
 
 }  // namespace settings

@@ -74,6 +74,10 @@ int DestinationCatalogue::Build(const OwnDestination* own, int count) {
     return taken;
 }
 
+const Destination& GameDestination(int index) {
+    return fixedDestinations[static_cast<std::size_t>(index)];
+}
+
 const char* IslandName(Island island) {
     switch (island) {
         case Island::Portland:

@@ -112,5 +112,8 @@ std::int8_t PreviousDestinationIndex(host::Host& host, std::int8_t index);
 const char* BridgeMessage(std::int32_t island);
 // "Portland", "Staunton Island", "Shoreside Vale"; nullptr for any other value.
 const char* IslandName(Island island);
+// One of the game's own places, 0 to fixedDestinationCount - 1, whatever the catalogue holds
+// now.
+const Destination& GameDestination(int index);
 
 }  // namespace taxi

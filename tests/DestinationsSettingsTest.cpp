@@ -89,6 +89,62 @@ TEST(DestinationsSettingsTest, ACoordinateIsTheNearestFloatToItsDecimal) {
     }
 }
 
+// Commas without spaces are a list all the same; a * after the first character and every
+// other printable character make a name the game's text prints as it is.
+TEST(DestinationsSettingsTest, ListsWithoutSpacesAndNamesWithPunctuationAreTaken) {
+    struct Case {
+        const char* name;
+        const char* value;
+        float x, y, z;
+    };
+    const Case cases[] = {
+        {"Pier", "Portland,1000,920,12,90", 1000.0f, 920.0f, 12.0f},
+        {"Pier", "Portland, 1000, -920,12,90", 1000.0f, -920.0f, 12.0f},
+        {"Pier", "Portland, 1000.5, -920.25, 12, 90", 1000.5f, -920.25f, 12.0f},
+        {"Joe's Bar & Grill (old)", "Portland, 1, 2, 3, 0", 1.0f, 2.0f, 3.0f},
+        {"Five*Star", "Portland, 1, 2, 3, 0", 1.0f, 2.0f, 3.0f},
+        {"Dr. Pepper's #1 Diner!", "Portland, 1, 2, 3, 0", 1.0f, 2.0f, 3.0f},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseDestination(c.name, c.value);
+        ASSERT_TRUE(std::holds_alternative<taxi::OwnDestination>(parsed))
+            << c.name << " = " << c.value << ": " << std::get<std::string>(parsed);
+        const taxi::OwnDestination& place = std::get<taxi::OwnDestination>(parsed);
+        EXPECT_STREQ(place.name.data(), c.name);
+        EXPECT_EQ(place.x, c.x) << c.value;
+        EXPECT_EQ(place.y, c.y) << c.value;
+        EXPECT_EQ(place.z, c.z) << c.value;
+    }
+}
+
+// The report shows each coordinate with the fewest places that read back as the same float:
+// as the player wrote it, not as the float's own digits.
+TEST(DestinationsSettingsTest, ACoordinateIsShownWithTheFewestPlacesThatGiveItBack) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0f, "0"},
+        {-0.0f, "0"},
+        {12.0f, "12"},
+        {-920.0f, "-920"},
+        {1000.5f, "1000.5"},
+        {-1230.3f, "-1230.3"},
+        {80.25f, "80.25"},
+        {0.1f, "0.1"},
+        {2047.9375f, "2047.9375"},
+        {-2048.0f, "-2048"},
+        {0.00004f, "0.00004"},
+        {-0.00006f, "-0.00006"},
+        {1201.57f, "1201.57"},
+        {-1386.56f, "-1386.56"},
+        {0.0000001f, "0"},
+        {1e7f, "?"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CoordinateText(c.value), c.text) << c.value;
+}
+
 TEST(DestinationsSettingsTest, ALineThatFailsSaysWhy) {
     struct Case {
         const char* name;
@@ -123,8 +179,24 @@ TEST(DestinationsSettingsTest, ALineThatFailsSaysWhy) {
         {"Pier", "Portland, 0, 0, 0, 1e9",
          "\"Pier\" = \"Portland, 0, 0, 0, 1e9\": the heading \"1e9\" is not a number of degrees"},
         {"Pier", "Portland, 1,5, 0, 0, 0",
-         "\"Pier\" = \"Portland, 1,5, 0, 0, 0\": give island, x, y, z, heading, separated by "
-         "commas (for example Portland, 1000, -300, 10, 90)"},
+         "\"Pier\" = \"Portland, 1,5, 0, 0, 0\": \"1,5\" has a comma for a decimal point; use "
+         "a point for decimals: 1.5"},
+        // The heading forgotten: five fields, but the one comma without a space is a decimal.
+        {"Pier", "Portland, 1000,5, -920, 12",
+         "\"Pier\" = \"Portland, 1000,5, -920, 12\": \"1000,5\" has a comma for a decimal "
+         "point; use a point for decimals: 1000.5"},
+        {"Pier", "Portland,-1000,25,-920,12,90",
+         "\"Pier\" = \"Portland,-1000,25,-920,12,90\": \"-1000,25\" has a comma for a decimal "
+         "point; use a point for decimals: -1000.25"},
+        {"Joe~s Bar", "Portland, 0, 0, 0, 0",
+         "the name \"Joe~s Bar\" holds a ~, which the game's text takes for the start of a "
+         "formatting code (write the name without it)"},
+        {"Bar~", "Portland, 0, 0, 0, 0",
+         "the name \"Bar~\" holds a ~, which the game's text takes for the start of a "
+         "formatting code (write the name without it)"},
+        {"*Star", "Portland, 0, 0, 0, 0",
+         "the name \"*Star\" begins with *, and the game prints nothing of a text that begins "
+         "so (write the name without it)"},
         {"Pier", "Portland, 0, 0, 0",
          "\"Pier\" = \"Portland, 0, 0, 0\": give island, x, y, z, heading, separated by commas "
          "(for example Portland, 1000, -300, 10, 90)"},

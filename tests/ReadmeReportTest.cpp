@@ -65,11 +65,22 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
         Written(LoadOutcome::AnotherCopy, HostVersion::Unknown, withPath(host::PluginVersion()));
     const auto copyUnknown = Written(LoadOutcome::AnotherCopy, HostVersion::Unknown, withPath(""));
     const auto copyNowhere = Written(LoadOutcome::AnotherCopy, HostVersion::Unknown);
-    const auto settingsOf = [](settings::SettingsFile file, const char* text = "") {
-        return settings::SettingsReport("TaxiService.ini", file, settings::ParseSettings(text));
+    // Beside a copy in scripts\ of C:\Games, the game folder.
+    settings::SettingsFolders folders{"C:\\Games\\scripts", "C:\\Games", false, "", ""};
+    const auto settingsOf = [&folders](settings::SettingsFile file, const char* text = "") {
+        return settings::SettingsReport("TaxiService.ini", file, settings::ParseSettings(text),
+                                        folders);
     };
+    settings::SettingsFolders withIni = folders;
+    withIni.settingsThere = "C:\\Games\\TaxiService.ini";
+    const auto iniElsewhere = settings::SettingsReport(
+        "TaxiService.ini", settings::SettingsFile::Missing, settings::ParseSettings(""), withIni);
+    settings::SettingsFolders withAsi{"C:\\Games", "C:\\Games\\scripts", true, "",
+                                      "C:\\Games\\scripts\\TaxiService.asi"};
+    const auto asiElsewhere = settings::SettingsReport(
+        "TaxiService.ini", settings::SettingsFile::Read, settings::ParseSettings(""), withAsi);
     std::string many = "[Keys]\n";
-    for (int i = 0; i < 20; ++i) many += "Nonsense = x\n";
+    for (int i = 0; i < 25; ++i) many += "Nonsense = x\n";
     const auto padOn = Written(LoadOutcome::Attached, HostVersion::Build100, [](LoadFacts& f) {
         f.pad = host::PadStatus::Attached;
         f.padSite = 0x49273B;
@@ -89,9 +100,11 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
         settingsOf(settings::SettingsFile::Read, "[Keys]\n\nHail = Q!\nSkip = ?\n");
 
     // The lines of a settings file with places of one's own and another fare.
-    const auto ownPlaces = settingsOf(settings::SettingsFile::Read,
-                                      "[Destinations]\nCallahan Point = Portland, 1, 2, 3, 0\n"
-                                      "Pier = Portland, 1, 2, 3, 0\n[Fare]\nPerTenUnits = 3\n");
+    const auto ownPlaces =
+        settingsOf(settings::SettingsFile::Read,
+                   "[Destinations]\nCallahan Point = Portland, 1000.5, -920, 12, "
+                   "90\n"
+                   "Pier = Portland, 1, 2, 3, 0\n[Fare]\nPerTenUnits = 3\n");
     const auto nonePlaces =
         settingsOf(settings::SettingsFile::Read, "[Destinations]\nFar = Portland, 3000, 0, 0, 0\n");
     const auto free = settingsOf(settings::SettingsFile::Read, "[Fare]\nPerTenUnits = 0\n");
@@ -136,6 +149,9 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
          nullptr},
         {Written(LoadOutcome::NoStub, HostVersion::Build100)[1], " 0x"},
         {settingsOf(settings::SettingsFile::Missing)[0], nullptr},
+        {iniElsewhere[1], " this copy"},
+        {asiElsewhere[1], " C:"},
+        {host::StoodAsideLine("1.0.0", "<path>"), nullptr},
         {settingsOf(settings::SettingsFile::MissingTxt)[0], " its name"},
         {settingsOf(settings::SettingsFile::TooLarge)[0], nullptr},
         {settingsOf(settings::SettingsFile::Unreadable)[0], nullptr},
@@ -145,16 +161,14 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
         {settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Read,
                                   settings::ParseSettings("\xFF\xFE"))[1],
          " (save"},
-        {settingsOf(settings::SettingsFile::Read, many.c_str())[11].substr(
-             settingsOf(settings::SettingsFile::Read, many.c_str())[11].find(" more problems")),
-         nullptr},
+        {settingsOf(settings::SettingsFile::Read, many.c_str())[21], nullptr},
         {settingsOf(settings::SettingsFile::Missing)[1].substr(
              0, settingsOf(settings::SettingsFile::Missing)[1].find("; CursorLeft")),
          nullptr},
         {settingsOf(settings::SettingsFile::Missing)[2].substr(
              0, settingsOf(settings::SettingsFile::Missing)[2].find("; CursorLeft")),
          nullptr},
-        {ownPlaces[3], ", Pier"},
+        {ownPlaces[3], "; Pier"},
         {nonePlaces[4], nullptr},
         {ownPlaces[4], nullptr},
         {free[3], nullptr},

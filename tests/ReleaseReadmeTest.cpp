@@ -1,4 +1,5 @@
-// The player's read-me lists the destinations the plug-in offers, island by island.
+// The player's read-me lists the destinations the plug-in offers, island by island, each with
+// the coordinates a place of one's own would be given to lie there.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "settings/Destinations.h"
 #include "taxi/Catalogue.h"
 
 #ifndef TAXI_SOURCE_DIR
@@ -15,7 +17,7 @@
 namespace taxi {
 namespace {
 
-TEST(ReleaseReadme, ListsEveryDestinationUnderItsIsland) {
+TEST(ReleaseReadme, ListsEveryDestinationUnderItsIslandWithItsCoordinates) {
     std::ifstream file(std::string(TAXI_SOURCE_DIR) + "/release/README.txt.in");
     ASSERT_TRUE(file) << "release/README.txt.in";
     std::stringstream text;
@@ -33,11 +35,17 @@ TEST(ReleaseReadme, ListsEveryDestinationUnderItsIsland) {
 
     std::size_t previous = portland;
     for (int i = 0; i < fixedDestinationCount; ++i) {
-        const Destination& e = CatalogueEntry(static_cast<std::int8_t>(i));
+        const Destination& e = GameDestination(i);
         const std::string name = e.name;
-        const std::string place = "\n  " + name.substr(0, name.rfind(" (")) + "\n";
+        const std::string place = "\n  " + name.substr(0, name.rfind(" (")) + " ";
         const std::size_t at = readme.find(place, previous);
         ASSERT_NE(at, std::string::npos) << "missing or out of order: " << name;
+        const std::size_t end = readme.find('\n', at + 1);
+        const std::string rest = readme.substr(at + place.size(), end - at - place.size());
+        EXPECT_EQ(rest.substr(rest.find_first_not_of(' ')),
+                  settings::CoordinateText(e.x) + ", " + settings::CoordinateText(e.y) + ", " +
+                      settings::CoordinateText(e.z))
+            << name;
         const std::size_t heading = e.island == Island::Portland         ? portland
                                     : e.island == Island::StauntonIsland ? staunton
                                                                          : shoreside;

@@ -182,7 +182,8 @@ TEST(SettingsSections, TheReportListsTheButtonsThePlacesAndAFareNotTheDefault) {
     EXPECT_THAT(report("[Destinations]\nLighthouse = Shoreside Vale, 1, 2, 3, 0\nPier = "
                        "Portland, 1, 2, 3, 0\n[Fare]\nPerTenUnits = 0\n"),
                 ElementsAre(defaultButtons,
-                            "destinations: 2 added: Lighthouse (Shoreside Vale), Pier (Portland)",
+                            "destinations: 2 added: Lighthouse (Shoreside Vale) at 1, 2, 3; Pier "
+                            "(Portland) at 1, 2, 3",
                             "fare: free"));
     EXPECT_THAT(report("[Destinations]\nFar = Portland, 3000, 0, 0, 0\n"),
                 ElementsAre(defaultButtons, "destinations: none added"));

@@ -127,7 +127,9 @@ TEST(Settings, ABadEntryIsNamedWithItsValueAndItsActionKeepsItsDefaults) {
         {"Hail = \"\"", "line 2: Hail is empty (None for no key); Hail keeps E"},
         {"Hail = Q!", "line 2: Hail = \"Q!\": no key is called \"Q!\"; Hail keeps E"},
         {"Menu = Up, Wq", "line 2: Menu = \"Up, Wq\": no key is called \"Wq\"; Menu keeps Up, W"},
-        {"Skip = 0x00", "line 2: Skip = \"0x00\": no key is called \"0x00\"; Skip keeps G"},
+        {"Skip = 0x00",
+         "line 2: Skip = \"0x00\": no key is called \"0x00\"; a key's code goes from 0x01 to "
+         "0xFE; Skip keeps G"},
         {"Skip = 71", "line 2: Skip = \"71\": no key is called \"71\"; Skip keeps G"},
         {"Hold = A, B, C, D, E",
          "line 2: Hold = \"A, B, C, D, E\": more than 4 keys; Hold keeps Space"},
@@ -136,7 +138,7 @@ TEST(Settings, ABadEntryIsNamedWithItsValueAndItsActionKeepsItsDefaults) {
         {"= F",
          "line 2: unknown setting \"\" in [Keys]; the settings there are Hail, Menu, "
          "CursorLeft, CursorRight, Confirm, Skip, Hold, RideKey1, RideKey2"},
-        {"Hail F", "line 2: not a setting: \"Hail F\""},
+        {"Hail F", "line 2: not a setting: \"Hail F\"; write \"Hail = F\""},
         {"Hail = \x01\xFF", "line 2: Hail = \"??\": no key is called \"??\"; Hail keeps E"},
         {"Hail = 0123456789012345678901234567890123456789012345",
          "line 2: Hail = \"0123456789012345678901234567890123456789...\": no key is called "
@@ -201,7 +203,8 @@ TEST(Settings, LinesOutsideTheKnownSectionsAreNamedAndNotUsed) {
     EXPECT_THAT(
         Texts(settings),
         ElementsAre("line 1: \"Hail\" comes before any section; add [Keys] above it",
-                    "line 2: unknown section \"[Other]\"; its lines are not used",
+                    "line 2: unknown section \"[Other]\"; its lines are not used; the sections "
+                    "are [Keys], [Pad], [Destinations], [Fare] and [Log]",
                     "line 7: not a section heading: \"[Keys\"; the lines after it are not used"));
     EXPECT_EQ(settings.keys[Action::Menu], Keys({0x26, 0x57}));
     EXPECT_THAT(Texts(ParseSettings("enabled = no\n")),
@@ -329,7 +332,7 @@ TEST(Settings, AKeySharedByTwoActionsInTheCabIsPointedOutAtItsLine) {
                             "the cab Hold goes first"));
 }
 
-TEST(Settings, AFileFullOfProblemsListsTenAndCountsThemAll) {
+TEST(Settings, AFileFullOfProblemsListsTwentyAndCountsThemAll) {
     std::string text = "[Keys]\n";
     for (int i = 0; i < 5000; ++i) text += "Nonsense" + std::to_string(i) + " = x\n";
     text += "Hail = F\n";
@@ -337,7 +340,7 @@ TEST(Settings, AFileFullOfProblemsListsTenAndCountsThemAll) {
     EXPECT_EQ(settings.problemCount, 5000u);
     ASSERT_EQ(settings.problems.size(), listedProblemLimit);
     EXPECT_THAT(Texts(settings).back(),
-                ::testing::StartsWith("line 11: unknown setting \"Nonsense9\" in [Keys]; "));
+                ::testing::StartsWith("line 21: unknown setting \"Nonsense19\" in [Keys]; "));
     EXPECT_EQ(settings.keys[Action::Hail], Keys({0x46})) << "a good line at the end still counts";
 
     const std::vector<std::string> report =
@@ -347,7 +350,7 @@ TEST(Settings, AFileFullOfProblemsListsTenAndCountsThemAll) {
     EXPECT_EQ(report[0], "settings: TaxiService.ini read, 5000 problems");
     EXPECT_THAT(report[1], ::testing::StartsWith(
                                "settings: TaxiService.ini line 2: unknown setting \"Nonsense0\""));
-    EXPECT_EQ(report[11], "settings: TaxiService.ini: 4990 more problems not listed");
+    EXPECT_EQ(report[21], "settings: TaxiService.ini: and 4980 more problems");
 }
 
 // Whatever bytes the file holds: the parser ends, every action has at most four real keys,

@@ -51,10 +51,14 @@ static_assert(sizeof(StubRegion) <= pageSize);
 namespace {
 
 std::atomic<const Attachment*> connected{nullptr};
+std::atomic<SiteGuard*> guarded{nullptr};
 
 // Where every taken slot's stub calls the handlers: a plain call with the site index.
 void __cdecl RunSiteHandlers(std::uint32_t siteIndex) {
-    if (const Attachment* attachment = connected.load()) attachment->RunHandlers(siteIndex);
+    const Attachment* attachment = connected.load();
+    if (attachment == nullptr) return;
+    if (SiteGuard* guard = guarded.load(); guard != nullptr && !guard->Serving(siteIndex)) return;
+    attachment->RunHandlers(siteIndex);
 }
 
 HostAddress Base(const StubRegion* region) {
@@ -320,6 +324,11 @@ void ProcessStubs::Give(std::size_t siteIndex, bool stillCalled) {
     taken_[siteIndex] = -1;
 }
 
+HostAddress ProcessStubs::StubOf(std::size_t siteIndex) const {
+    if (siteIndex >= siteCount || taken_[siteIndex] < 0 || region_ == nullptr) return none;
+    return CodeOf(region_, static_cast<std::size_t>(taken_[siteIndex]));
+}
+
 void ProcessStubs::Close() {
     if (region_ == nullptr) return;
     for (std::size_t site = 0; site < siteCount; ++site) Give(site, true);
@@ -350,6 +359,11 @@ void DispatcherConnection::Release() {
     attachment_.Detach();
     stubs_.Close();
     connected.store(nullptr);
+    guarded.store(nullptr);
+}
+
+void DispatcherConnection::Guard(SiteGuard* guard) {
+    guarded.store(guard);
 }
 
 }  // namespace host::win32

@@ -19,6 +19,16 @@ namespace host::win32 {
 
 struct StubRegion;
 
+// What a stub asks before it runs this copy's handlers for a site: whether this copy still
+// serves (host/win32/SiteWatch.h).
+class SiteGuard {
+  public:
+    virtual bool Serving(std::size_t siteIndex) = 0;
+
+  protected:
+    ~SiteGuard() = default;
+};
+
 // Whether a call site of the build already calls a stub of ours (our signature, the stub's
 // code where the site leads) in a region that a loaded copy holds: then that copy serves,
 // whatever the process's environment says. Reads the sites only as they stand.
@@ -37,6 +47,8 @@ class ProcessStubs final : public SiteStubs {
     // After every stub was given back: waits for handlers still running on other threads to
     // return, then lets the region go to the next load.
     void Close();
+    // The code of the stub the site has taken, none while it has none.
+    HostAddress StubOf(std::size_t siteIndex) const;
 
   private:
     bool Open();
@@ -61,6 +73,8 @@ class DispatcherConnection {
     DispatcherConnection& operator=(const DispatcherConnection&) = delete;
 
     void Release();
+    // From now on every handler call first asks the guard; none asks nothing.
+    void Guard(SiteGuard* guard);
 
   private:
     Attachment& attachment_;

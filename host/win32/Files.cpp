@@ -79,6 +79,27 @@ std::wstring FileNameOf(const std::wstring& path) {
     return path.substr(nameStart);
 }
 
+std::wstring FolderOf(const std::wstring& path) {
+    std::size_t end = path.size();
+    while (end > 0 && !IsSeparator(path[end - 1])) --end;
+    while (end > 0 && IsSeparator(path[end - 1])) --end;
+    return path.substr(0, end);
+}
+
+bool SameFolder(std::wstring_view a, std::wstring_view b) {
+    while (!a.empty() && IsSeparator(a.back())) a.remove_suffix(1);
+    while (!b.empty() && IsSeparator(b.back())) b.remove_suffix(1);
+    if (a.size() != b.size()) return false;
+    const auto fold = [](wchar_t c) {
+        if (IsSeparator(c)) return L'\\';
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) return {};
     const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
@@ -189,13 +210,9 @@ bool IsFile(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool WriteFileAnew(const std::wstring& path, std::string_view bytes) {
-    if (path.empty()) return false;
-    const Handle handle(CreateAnew(path));
-    if (!handle.Valid()) {
-        SayNotWritten(path, GetLastError());
-        return false;
-    }
+namespace {
+
+bool WriteAll(const std::wstring& path, const Handle& handle, std::string_view bytes) {
     std::size_t total = 0;
     while (total < bytes.size()) {
         DWORD written = 0;
@@ -208,6 +225,27 @@ bool WriteFileAnew(const std::wstring& path, std::string_view bytes) {
         total += written;
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAnew(const std::wstring& path, std::string_view bytes) {
+    if (path.empty()) return false;
+    const Handle handle(CreateAnew(path));
+    if (!handle.Valid()) {
+        SayNotWritten(path, GetLastError());
+        return false;
+    }
+    return WriteAll(path, handle, bytes);
+}
+
+bool AppendToFile(const std::wstring& path, std::string_view bytes) {
+    if (path.empty()) return false;
+    // A folder of that name cannot be opened so, nor a device: only a file already there.
+    const Handle handle(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.Valid() || GetFileType(handle.Get()) != FILE_TYPE_DISK) return false;
+    return WriteAll(path, handle, bytes);
 }
 
 }  // namespace host::win32

@@ -23,6 +23,11 @@ std::wstring ModulePathAt(std::uint32_t base);
 std::wstring WithExtension(const std::wstring& path, std::wstring_view extension);
 // What follows the last path separator.
 std::wstring FileNameOf(const std::wstring& path);
+// What comes before it: the folder, without a separator at its end.
+std::wstring FolderOf(const std::wstring& path);
+// Whether two folders are the same as Windows names them: letter case, either separator and
+// a separator at the end make no difference.
+bool SameFolder(std::wstring_view a, std::wstring_view b);
 
 std::string Utf8(const std::wstring& text);
 // The local time as "2026-12-18 18:40:12".
@@ -42,5 +47,8 @@ bool IsFile(const std::wstring& path);
 
 // Writes the file anew, replacing what it held. False when it cannot be written.
 bool WriteFileAnew(const std::wstring& path, std::string_view bytes);
+// Adds the bytes at the end of a file that is there. False when there is none, or it cannot
+// be written.
+bool AppendToFile(const std::wstring& path, std::string_view bytes);
 
 }  // namespace host::win32

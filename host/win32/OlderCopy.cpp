@@ -83,39 +83,41 @@ std::optional<std::string> TaxiServiceVersion(std::uint32_t base) {
     return ProductVersion(image, u"Taxi Service");
 }
 
-FoundCopy CopyAtSites(HostVersion version, HostAddress moduleBase) {
+FoundCopy CopyBehindCall(HostAddress site, const CallBytes& bytes, HostAddress moduleBase) {
     FoundCopy found;
-    std::size_t column = buildCount;
-    for (std::size_t i = 0; i < buildCount; ++i) {
-        if (recognisedBuilds[i] == version) column = i;
+    const std::optional<HostAddress> target = DecodeCall(site, bytes);
+    if (!target) return found;
+    std::uint32_t image = ImageOf(*target);
+    // 1.0.0's stub: FF 25 and the address of the pointer right after it.
+    std::array<std::uint8_t, 2> opcode{};
+    std::uint32_t pointer = 0;
+    std::uint32_t jumpTo = 0;
+    if (image == 0 && ReadChecked(*target, opcode, 0) && opcode[0] == 0xFF && opcode[1] == 0x25 &&
+        ReadChecked(*target + 2, pointer, 0) && pointer == *target + 6 &&
+        ReadChecked(pointer, jumpTo, 0)) {
+        image = ImageOf(jumpTo);
     }
-    if (column == buildCount) return found;
     const auto ownBase = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&__ImageBase));
+    if (image == 0 || image == moduleBase || image == ownBase) return found;
+    const std::optional<std::string> copyVersion = TaxiServiceVersion(image);
+    if (!copyVersion) return found;
+    found.base = image;
+    found.version = *copyVersion;
+    found.path = Utf8(ModulePathAt(image));
+    return found;
+}
+
+FoundCopy CopyAtSites(HostVersion version, HostAddress moduleBase) {
+    const std::optional<std::size_t> column = BuildColumn(version);
+    if (!column) return {};
     for (const CallSite& callSite : callSites) {
-        const HostAddress site = Rebase(callSite.address[column], moduleBase);
+        const HostAddress site = Rebase(callSite.address[*column], moduleBase);
         CallBytes bytes{};
         if (!ReadChecked(site, bytes, moduleBase)) continue;
-        const std::optional<HostAddress> target = DecodeCall(site, bytes);
-        if (!target) continue;
-        std::uint32_t image = ImageOf(*target);
-        // 1.0.0's stub: FF 25 and the address of the pointer right after it.
-        std::array<std::uint8_t, 2> opcode{};
-        std::uint32_t pointer = 0;
-        std::uint32_t jumpTo = 0;
-        if (image == 0 && ReadChecked(*target, opcode, 0) && opcode[0] == 0xFF &&
-            opcode[1] == 0x25 && ReadChecked(*target + 2, pointer, 0) && pointer == *target + 6 &&
-            ReadChecked(pointer, jumpTo, 0)) {
-            image = ImageOf(jumpTo);
-        }
-        if (image == 0 || image == moduleBase || image == ownBase) continue;
-        const std::optional<std::string> copyVersion = TaxiServiceVersion(image);
-        if (!copyVersion) continue;
-        found.base = image;
-        found.version = *copyVersion;
-        found.path = Utf8(ModulePathAt(image));
-        return found;
+        FoundCopy found = CopyBehindCall(site, bytes, moduleBase);
+        if (found.base != 0) return found;
     }
-    return found;
+    return {};
 }
 
 }  // namespace host::win32

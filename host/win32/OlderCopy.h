@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "host/Attach.h"
 #include "host/Binding.h"
 #include "host/HostTypes.h"
 
@@ -26,6 +27,10 @@ struct FoundCopy {
 // The copy of the plug-in that one of the build's call sites leads into, directly or through
 // 1.0.0's stub; never this copy itself nor the host's own module.
 FoundCopy CopyAtSites(HostVersion version, HostAddress moduleBase);
+// The same for one call, as read at its site: the copy the call leads into, directly or
+// through a stub of 1.0.0's shape (another plug-in's stub of that shape leads into a module
+// that is no copy).
+FoundCopy CopyBehindCall(HostAddress site, const CallBytes& bytes, HostAddress moduleBase);
 
 // The version the version resource of the image mapped at base gives, when its product name
 // is the Taxi Service ("" when it gives no number); none when it is not ours or cannot be read.

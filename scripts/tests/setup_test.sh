@@ -79,7 +79,7 @@ check "not root" 1 \
     '^build-and-ride: set-up failed: missing packages: cmake wine32:i386; not root, so nothing was installed\. Run \./build-and-ride once as root, or install them as root with: dpkg --add-architecture i386 && apt-get update && apt-get install cmake wine32:i386$' \
     "" FAKE_UID=1000
 check "no mirror reached" 1 \
-    '^build-and-ride: set-up failed: no package mirror reached \(apt-get update could not fetch from http://127\.0\.0\.1:9/debian\), so none of the 3 packages can be installed; .*then run \./build-and-ride again$' \
+    '^build-and-ride: set-up failed: no package mirror reached \(apt-get update could not fetch from http://127\.0\.0\.1:9/debian\), so none of the 3 packages \(cmake wine32:i386 ca-certificates\) can be installed; .*then run \./build-and-ride again$' \
     "$arch|$update" FAKE_UPDATE_OUTPUT="$dead" FAKE_PATTERN=1
 check "one package in no list" 1 \
     '^build-and-ride: set-up failed: package wine32:i386 is in none of the package lists; .*dpkg --add-architecture i386 && apt-get update && apt-get install wine32:i386.*$' \

@@ -1,5 +1,5 @@
 # The plug-in as it was released at 1.0.0, before the one-copy marker, for the cases where
-# such a copy serves and a newer one is loaded beside it: built from its own commit with the
+# such a copy serves and a newer one is loaded beside it, or it is loaded after a newer one: built from its own commit with the
 # toolchain file of that commit. A clone has the commit in its history (git archive, at
 # configure time, once); a tree without history (an export) can name an unpacked copy of that
 # commit's tree with TAXI_OLDER_COPY_SOURCE, in the environment or the cache. Without either,
@@ -57,4 +57,7 @@ else()
                   "${taxi_older_commit} here and no TAXI_OLDER_COPY_SOURCE; its case fails")
   set(taxi_older_asi "missing:no-git-history-and-no-TAXI_OLDER_COPY_SOURCE")
 endif()
-set(taxi_case_args_older_copy_serves_100 ${taxi_older_asi})
+foreach(case older_copy_serves_100 older_copy_loaded_after_from_scripts_100
+             older_copy_loaded_after_under_later_name_100)
+  set(taxi_case_args_${case} ${taxi_older_asi})
+endforeach()

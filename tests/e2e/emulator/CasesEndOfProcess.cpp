@@ -472,6 +472,60 @@ E2E_CASE(out_of_memory_at_load_100, fullImage) {
     run.CheckSitesOriginal("after unload");
 }
 
+// --- A settings file as large as is read, every line of it refused, while the heap refuses
+// everything: the load asks for no more than one problem's text for each of those listed and
+// stays within the reserve, and the game goes on with the plug-in inert.
+E2E_CASE(settings_flood_out_of_memory_100, fullImage) {
+    run.LayOut(Build::v100);
+    HostProcess& host = run.host;
+    run.UseOwnFolder();
+    std::string text = "[Keys]\r\n";
+    std::size_t lines = 0;
+    while (text.size() + 5 <= 64 * 1024) {
+        text += "A=B\r\n";
+        ++lines;
+    }
+    run.WriteBeside("TaxiService.ini", text);
+    {
+        const ExportRedirect exhausted("msvcrt.dll", "malloc",
+                                       reinterpret_cast<const void*>(&RefusingMalloc));
+        run.Require(exhausted.Ready(), "msvcrt.dll's malloc export is redirected");
+        run.LoadPlugin();
+    }
+    run.Say("a load with " + std::to_string(lines) +
+            " refused lines on an exhausted heap asked for " + std::to_string(refusedBytes) +
+            " bytes in " + std::to_string(refusedRequests) + " requests");
+    run.Check(refusedBytes + 16 * refusedRequests < 256 * 1024, "the load fits the reserve");
+    run.CheckSitesOriginal("nothing stays attached");
+    host.ClearLog();
+    run.Frame();
+    run.CheckCalls({}, "no handler runs");
+    const auto report = run.LinesBeside("TaxiService.log");
+    run.Require(report.has_value() && report->size() >= 5, "the load report is written");
+    run.CheckEqual((*report)[4],
+                   std::string("inactive: memory ran out while loading; nothing attached"),
+                   "the report says memory ran out");
+    const auto at =
+        std::find(report->begin(), report->end(),
+                  "settings: TaxiService.ini read, " + std::to_string(lines) + " problems");
+    run.Require(at != report->end(), "the report counts every line's problem");
+    const auto listed = at + 1;
+    for (std::size_t i = 0; i < 20; ++i) {
+        run.Check(listed[static_cast<std::ptrdiff_t>(i)].rfind(
+                      "settings: TaxiService.ini line " + std::to_string(i + 2) +
+                          ": unknown setting \"A\" in [Keys]",
+                      0) == 0,
+                  "problem " + std::to_string(i + 1) + " is listed with its line");
+    }
+    run.CheckEqual(
+        listed[20],
+        "settings: TaxiService.ini: and " + std::to_string(lines - 20) + " more problems",
+        "the rest are counted in one line");
+    run.UnloadPlugin();
+    run.CheckSitesOriginal("after unload");
+    run.RemoveOwnFolder();
+}
+
 namespace {
 
 // Windows' own rules for replacing a file, which Wine leaves out (and a root user would get

@@ -32,7 +32,13 @@ std::string PadOn() {
                   static_cast<unsigned>(a.padUpdate + a.captureCallOffset));
     return line;
 }
-const std::string noSettings = "settings: no TaxiService.ini, default keys";
+// Where the plug-in looked for its settings file: beside the copy the case loads.
+std::string Folder(const std::string& path) {
+    return path.substr(0, path.find_last_of("\\/"));
+}
+std::string NoSettings(Run& run) {
+    return "settings: no TaxiService.ini in " + Folder(run.PluginPath()) + ", default keys";
+}
 // Where nothing attached because this is not the game: what the plug-in knows, what to check.
 const std::vector<std::string> notTheGameNextSteps = {
     "inactive: nothing attached", "known: builds 100, 110 and 120 of the game's executable",
@@ -119,8 +125,8 @@ void ReportOfBuild(Run& run, Build build) {
     const std::string name = ToString(build);
     run.Require(SitesPatched(run), "build " + name + " is attached");
     CheckReport(run,
-                {"found: build " + name + ", module base 0x00400000", attached, PadOn(), noSettings,
-                 defaultKeys, defaultButtons},
+                {"found: build " + name + ", module base 0x00400000", attached, PadOn(),
+                 NoSettings(run), defaultKeys, defaultButtons},
                 "the report of build " + name);
     run.UnloadPlugin();
 }
@@ -156,7 +162,7 @@ E2E_CASE(report_attached_100, fullImage) {
     LoadIntoStreet(run, clock);
     run.Require(SitesPatched(run), "build 100 is attached");
     CheckReport(run,
-                {"found: build 100, module base 0x00400000", attached, PadOn(), noSettings,
+                {"found: build 100, module base 0x00400000", attached, PadOn(), NoSettings(run),
                  defaultKeys, defaultButtons},
                 "the report of build 100");
     run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails without a settings file");
@@ -175,7 +181,7 @@ E2E_CASE(report_attached_100, fullImage) {
     run.WriteBeside("TaxiService.log", old);
     run.LoadPlugin();
     CheckReport(run,
-                {"found: build 100, module base 0x00400000", attached, PadOn(), noSettings,
+                {"found: build 100, module base 0x00400000", attached, PadOn(), NoSettings(run),
                  defaultKeys, defaultButtons},
                 "the report of the next start holds that start only");
     run.UnloadPlugin();
@@ -239,7 +245,7 @@ E2E_CASE(report_site_not_a_call_100, fullImage) {
         PokeBytes(address, broken.bytes);
         run.LoadPlugin();
         CheckReport(run,
-                    {"found: build 100, module base 0x00400000", broken.line, noSettings,
+                    {"found: build 100, module base 0x00400000", broken.line, NoSettings(run),
                      defaultKeys, defaultButtons},
                     std::string("the report with the ") + ToString(broken.event) + " site broken");
         run.UnloadPlugin();
@@ -388,8 +394,9 @@ E2E_CASE(settings_hidden_txt_100, fullImage) {
     LoadIntoStreet(run, clock);
     CheckReport(run,
                 {"found: build 100, module base 0x00400000", attached, PadOn(),
-                 "settings: no TaxiService.ini, default keys; but TaxiService.ini.txt is there: "
-                 "its name ends in a hidden .txt extension; rename it to TaxiService.ini",
+                 "settings: no TaxiService.ini in " + Folder(run.PluginPath()) +
+                     ", default keys; but TaxiService.ini.txt is there: its name ends in a hidden "
+                     ".txt extension; rename it to TaxiService.ini",
                  defaultKeys, defaultButtons},
                 "the report points out the hidden .txt");
     run.Check(HailsWith(run, clock += 1000, vk::hail), "E hails");

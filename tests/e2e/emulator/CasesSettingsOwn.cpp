@@ -293,7 +293,8 @@ E2E_CASE(settings_own_destination_100, fullImage) {
     CheckReportFrom(
         run, "keys:",
         {defaultKeys, defaultButtons,
-         "destinations: 3 added: " + ownShoreside + ", " + ownPortland + ", " + ownStaunton},
+         "destinations: 3 added: " + ownShoreside + " at -2048, 2047.9375, 12; " + ownPortland +
+             " at 1000, -300, 10; " + ownStaunton + " at 100.5, -1000.25, 26"},
         "the report lists the places added");
     Board(run, clock);
     HostProcess& host = run.host;
@@ -469,7 +470,7 @@ E2E_CASE(settings_destination_problems_100, fullImage) {
     for (int i = 1; i <= 33; ++i) {
         const std::string name = (i < 10 ? "P0" : "P") + std::to_string(i);
         settings += name + " = Portland, 1000, -300, 10, 90\n";
-        if (i <= 32) added += (i > 1 ? ", " : "") + name + " (Portland)";
+        if (i <= 32) added += (i > 1 ? "; " : "") + name + " (Portland) at 1000, -300, 10";
     }
     std::uint32_t clock = 1000;
     Street(run, settings, clock);
@@ -486,6 +487,43 @@ E2E_CASE(settings_destination_problems_100, fullImage) {
     FrameAt(run, clock += 500, vk::menu);
     Step(run, clock, vk::left, "P32 (Portland)", "left from 0 to Portland's last, the 32nd");
     Step(run, clock, vk::right, "Portland Safehouse (Portland)", "and right from it to 0");
+    run.UnloadPlugin();
+    run.RemoveOwnFolder();
+}
+
+// A place's name goes to the host's text engine in the menu's label and in the help text of a
+// fare the player cannot pay. There a ~ opens a formatting code, and the host reads on past
+// the text for the ~ that closes it; a text that begins with * it prints nothing of. Both
+// lines are named and left out; the menu holds the one good place, whose label and help text
+// the host takes as they are.
+E2E_CASE(settings_names_the_host_text_cannot_take_100, fullImage) {
+    std::uint32_t clock = 1000;
+    Street(run,
+           "[Destinations]\r\n"
+           "Pier = Portland, 1000, -320, 10, 0\r\n"
+           "*Star = Portland, 1000, -310, 10, 0\r\n"
+           "Joe~s Bar = Portland, 1000, -300, 10, 0\r\n",
+           clock, 0);
+    CheckReportFrom(
+        run, "settings:",
+        {"settings: TaxiService.ini read, 2 problems",
+         "settings: TaxiService.ini line 3: the name \"*Star\" begins with *, and the game "
+         "prints nothing of a text that begins so (write the name without it); left out",
+         "settings: TaxiService.ini line 4: the name \"Joe~s Bar\" holds a ~, which the game's "
+         "text takes for the start of a formatting code (write the name without it); left out",
+         defaultKeys, defaultButtons, "destinations: 1 added: Pier (Portland) at 1000, -320, 10"},
+        "the report names both lines");
+    Board(run, clock);
+    run.host.SetIslandsOpen(false, false);
+    FrameAt(run, clock += 500, vk::menu);
+    Step(run, clock, vk::left, "Pier (Portland)", "left from the first place to Portland's last");
+    FrameAt(run, clock += 300, vk::confirm);
+    run.Check(
+        Has(Seen(run), "HostHelpText(\"You don't have enough money for: Pier (Portland)\", 1)"),
+        "with no money the confirm says so, naming the place");
+    Step(run, clock, vk::left, "Portland Docks (Portland)",
+         "left again: the game's last Portland place, with no refused name between");
+    Step(run, clock, vk::left, "Joey's Auto Painting (Portland)", "and on through the game's");
     run.UnloadPlugin();
     run.RemoveOwnFolder();
 }

@@ -146,12 +146,36 @@ std::int32_t __cdecl VehicleHandle(std::uint32_t vehicle) {
     return H().HandleOf(vehicle);
 }
 
+// The host's text engine reads a ~ as the start of a formatting code and scans for the ~ that
+// closes it with no end check: with none after it, it reads on past the text, into whatever
+// lies there. A text that begins with * it takes for a marker and prints nothing of.
+void ReadLikeTheHost(const char* function, const char16_t* text) {
+    auto at = reinterpret_cast<std::uint32_t>(text);
+    bool open = false;
+    for (int i = 0; i < 1024 && Readable(at, 2); ++i, at += 2) {
+        const char16_t c = Peek<char16_t>(at);
+        if (c == 0) break;
+        if (c == u'~') open = !open;
+    }
+    if (open) {
+        H().Anomaly(std::string(function) + " read past the end of " + Text16(function, text) +
+                    ": a ~ in it opens a formatting code that nothing closes");
+    }
+}
+
+bool PrintedAtAll(const char16_t* text) {
+    return Readable(reinterpret_cast<std::uint32_t>(text), 2) && text[0] != u'*';
+}
+
 void __cdecl HelpText(const char16_t* text, std::int32_t value) {
     Call("HostHelpText", {Text16("HostHelpText", text), I(value)});
+    ReadLikeTheHost("HostHelpText", text);
 }
 
 void __cdecl PrintText(float x, float y, const char16_t* text) {
     Call("HostPrintText", {F(x), F(y), Text16("HostPrintText", text)});
+    ReadLikeTheHost("HostPrintText", text);
+    if (!PrintedAtAll(text)) return;
     H().RecordText("print " + F(x) + " " + F(y) + " " + Text16("HostPrintText", text, false));
 }
 
