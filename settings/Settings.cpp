@@ -52,23 +52,47 @@ std::string CommaSeparated(std::string_view value) {
     return list;
 }
 
-// "L1, R1"; "None" for no button.
-std::string ButtonNames(const ActionButtons& buttons) {
-    if (buttons.Count() == 0) return "None";
-    std::string names;
-    for (std::uint8_t offset : buttons) {
-        if (!names.empty()) names += ", ";
-        names += PadButtonName(offset);
+// "X (button 3), DpadUp"; "None" for no button.
+std::string ButtonNames(const PadNames& names) {
+    if (names.Count() == 0) return "None";
+    std::string text;
+    for (PadName name : names) {
+        if (!text.empty()) text += ", ";
+        text += PadNameText(name);
     }
-    return names;
+    return text;
 }
 
-// An action's keys or buttons as the file lists them: "Up, W", "L1, Cross", "None". What is
+// "button 3", "d-pad up": an input as a notice names it.
+std::string InputPhrase(std::uint8_t input) {
+    if (input <= taxi::buttonCount) return Cat({"button ", host::Decimal(input)});
+    static constexpr const char* directions[] = {"up", "down", "left", "right"};
+    return Cat({"d-pad ", directions[input - taxi::padinput::dpadUp]});
+}
+
+// An action's inputs as the file names them: the inputs for the service, and each one's name
+// for the report. Listed by name: a name not yet there whose input is is the same input again.
+struct NamedInputs {
+    ActionButtons inputs;
+    PadNames names;
+    bool Contains(PadName name) const { return inputs.Contains(PadInputOf(name)); }
+    bool Add(PadName name) { return inputs.Add(PadInputOf(name)) && names.Add(name); }
+};
+
+std::string NoKeyCalled(std::string_view token) {
+    return Cat({"no key is called ", Quoted(token)});
+}
+std::string NoButtonCalled(std::string_view token) {
+    std::string why = PadNameProblem(token);
+    return why.empty() ? Cat({"no button is called ", Quoted(token)}) : why;
+}
+
+// An action's keys or buttons as the file lists them: "Up, W", "L2, DpadUp", "None". What is
 // read goes into the list; the result says what is wrong with the value, empty when nothing.
 // The same one twice does no harm: it is tested once.
-template <typename List, typename Named>
+template <typename List, typename Named, typename Unknown>
 std::string ReadList(std::string_view value, const char* noun, const char* limit,
-                     const Named& named, List& list) {
+                     const Named& named, const Unknown& unknown, List& list) {
     bool none = false;
     std::size_t pieces = 0;
     for (std::size_t at = 0;;) {
@@ -88,7 +112,7 @@ std::string ReadList(std::string_view value, const char* noun, const char* limit
             none = true;
         } else {
             const std::optional<std::uint8_t> code = named(token);
-            if (!code) return Cat({"no ", noun, " is called ", Quoted(token)});
+            if (!code) return unknown(token);
             if (!list.Contains(*code) && !list.Add(*code)) {
                 return Cat({"more than ", limit, " ", noun, "s"});
             }
@@ -134,9 +158,7 @@ class Parser {
             Line(++lineNumber, Trim(line));
         }
         ReportShared(settings_.keys, keyLines_, KeyName);
-        ReportShared(settings_.buttons, buttonLines_, [](std::uint8_t offset) {
-            return Cat({"the button ", PadButtonName(offset)});
-        });
+        ReportShared(settings_.buttons, buttonLines_, InputPhrase);
         return std::move(settings_);
     }
 
@@ -238,7 +260,7 @@ class Parser {
         }
         ActionKeys keys;
         static_assert(maxKeysPerAction == 4, "the problem names the limit");
-        const std::string why = ReadList(value, "key", "4", KeyCodeNamed, keys);
+        const std::string why = ReadList(value, "key", "4", KeyCodeNamed, NoKeyCalled, keys);
         if (!why.empty()) {
             Problem(number, Cat({actionName, " = ", Quoted(value), ": ", why, "; ", actionName,
                                  " keeps ", KeyNames(settings_.keys[*action])}));
@@ -260,18 +282,20 @@ class Parser {
         }
         if (value.empty()) {
             Problem(number, Cat({actionName, " is empty (None for no button); ", actionName,
-                                 " keeps ", ButtonNames(settings_.buttons[*action])}));
+                                 " keeps ", ButtonNames(settings_.buttonNames[*action])}));
             return;
         }
-        ActionButtons buttons;
+        NamedInputs buttons;
         static_assert(taxi::maxButtonsPerAction == 2, "the problem names the limit");
-        const std::string why = ReadList(value, "button", "2", PadButtonNamed, buttons);
+        const std::string why =
+            ReadList(value, "button", "2", PadNameNamed, NoButtonCalled, buttons);
         if (!why.empty()) {
             Problem(number, Cat({actionName, " = ", Quoted(value), ": ", why, "; ", actionName,
-                                 " keeps ", ButtonNames(settings_.buttons[*action])}));
+                                 " keeps ", ButtonNames(settings_.buttonNames[*action])}));
             return;
         }
-        settings_.buttons[*action] = buttons;
+        settings_.buttons[*action] = buttons.inputs;
+        settings_.buttonNames[*action] = buttons.names;
     }
 
     void DestinationSetting(std::size_t number, std::string_view name, std::string_view value) {
@@ -375,12 +399,22 @@ class Parser {
 
 }  // namespace
 
+taxi::ActionMap<PadNames> OwnNames(const taxi::PadMap& buttons) {
+    taxi::ActionMap<PadNames> names;
+    for (Action action : allActions) {
+        for (std::uint8_t input : buttons[action]) {
+            names[action].Add(static_cast<PadName>(input - 1));
+        }
+    }
+    return names;
+}
+
 Settings ParseSettings(std::string_view text) {
     return Parser().Parse(text);
 }
 
 std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file,
-                                        const Settings& settings) {
+                                        const Settings& settings, bool buttonsOn) {
     std::vector<std::string> lines;
     switch (file) {
         case SettingsFile::Missing:
@@ -429,14 +463,17 @@ std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file
             .append(KeyNames(settings.keys[action]));
     }
     lines.push_back(std::move(keys));
-    std::string buttons = "buttons:";
-    for (Action action : allActions) {
-        buttons.append(action == Action::Hail ? " " : "; ")
-            .append(ActionName(action))
-            .append(" = ")
-            .append(ButtonNames(settings.buttons[action]));
+    // Buttons that do not reach the service would only mislead.
+    if (buttonsOn) {
+        std::string buttons = "buttons:";
+        for (Action action : allActions) {
+            buttons.append(action == Action::Hail ? " " : "; ")
+                .append(ActionName(action))
+                .append(" = ")
+                .append(ButtonNames(settings.buttonNames[action]));
+        }
+        lines.push_back(std::move(buttons));
     }
-    lines.push_back(std::move(buttons));
     if (settings.destinationLines > 0) {
         std::string added =
             settings.destinations.empty()

@@ -66,7 +66,8 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
     const auto copyUnknown = Written(LoadOutcome::AnotherCopy, HostVersion::Unknown, withPath(""));
     const auto copyNowhere = Written(LoadOutcome::AnotherCopy, HostVersion::Unknown);
     const auto settingsOf = [](settings::SettingsFile file, const char* text = "") {
-        return settings::SettingsReport("TaxiService.ini", file, settings::ParseSettings(text));
+        return settings::SettingsReport("TaxiService.ini", file, settings::ParseSettings(text),
+                                        true);
     };
     std::string many = "[Keys]\n";
     for (int i = 0; i < 20; ++i) many += "Nonsense = x\n";
@@ -143,7 +144,7 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
         {problems[0], nullptr},
         {problems[1], nullptr},
         {settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Read,
-                                  settings::ParseSettings("\xFF\xFE"))[1],
+                                  settings::ParseSettings("\xFF\xFE"), true)[1],
          " (save"},
         {settingsOf(settings::SettingsFile::Read, many.c_str())[11].substr(
              settingsOf(settings::SettingsFile::Read, many.c_str())[11].find(" more problems")),
