@@ -1,6 +1,7 @@
 #include "taxi/TaxiManager.h"
 
 #include <array>
+#include <cstring>
 
 #include "host/ScriptCommand.h"
 #include "taxi/Arithmetic.h"
@@ -103,13 +104,21 @@ void TaxiManager::CapturePad(std::int32_t captureResult) {
         state_.padHeld = 0;
         return;
     }
-    // The hat and the first sixteen buttons, in one read.
+    // The hat and the first sixteen buttons, in one read that fills every byte.
     namespace device = host::device;
     constexpr std::uint32_t from = device::hat.offset;
-    std::array<std::uint8_t, device::buttons + buttonCount - from> bytes{};
+    constexpr std::uint32_t buttonsAt = device::buttons - from;
+    std::array<std::uint8_t, buttonsAt + buttonCount> bytes;
     host_.ReadBytes(host_.HostControls() + host::controls::deviceState + from, bytes.data(),
                     bytes.size());
-    std::uint32_t down = ButtonBits(bytes.data() + (device::buttons - from));
+    // In most captures no button is down, and there is nothing to gather.
+    static_assert(buttonCount == 16, "the buttons' bytes are two 64-bit words");
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, bytes.data() + buttonsAt, sizeof low);
+    std::memcpy(&high, bytes.data() + buttonsAt + sizeof low, sizeof high);
+    constexpr std::uint64_t topBits = 0x8080808080808080u;
+    std::uint32_t down = ((low | high) & topBits) == 0 ? 0 : ButtonBits(bytes.data() + buttonsAt);
     const std::uint32_t hat = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
                               (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
     if ((hat & device::hatCentred) == device::hatCentred) {
@@ -117,9 +126,11 @@ void TaxiManager::CapturePad(std::int32_t captureResult) {
     } else if (state_.hatSeenCentred) {
         down |= HatBits(hat);
     }
+    state_.padHeld = down;
+    // As the capture before left it, as in most frames: nothing went down.
+    if (down == state_.padDown) return;
     state_.padPressed |= down & ~state_.padDown;
     state_.padDown = down;
-    state_.padHeld = down;
 }
 
 bool TaxiManager::CabStillThere() {
@@ -174,6 +185,8 @@ void TaxiManager::ReleaseWantedCap() {
 }
 
 void TaxiManager::ExpireTexts() {
+    // Most frames show neither text, and have no need of the clock.
+    if (!state_.destinationLabel.visible && !state_.fareNotice.visible) return;
     const std::uint32_t now = host_.HostClock();
     for (TimedText* text : {&state_.destinationLabel, &state_.fareNotice}) {
         if (text->visible &&
