@@ -99,26 +99,21 @@ SlotCode EncodeSlot(const StubRegion* region, std::size_t slot) {
     } else {
         byte(0xFF), byte(0x15), word(FieldOf(&data.target));  // call dword ptr [target]
     }
-    byte(0x50);                                          // push eax
-    byte(0xF0), byte(0xFF), byte(0x05), word(inFlight);  // lock inc dword ptr [inFlight]
-    byte(0x8B), byte(0x0D), word(FieldOf(&data.entry));  // mov ecx, dword ptr [entry]
-    byte(0x85), byte(0xC9);                              // test ecx, ecx
-    if (data.site == padSiteIndex) {
-        // The handlers learn whether the capture read the device: its result goes along.
-        byte(0x74), byte(0x08);                                  // jz past the call
-        byte(0x50);                                              // push eax
-        byte(0x6A), byte(static_cast<std::uint8_t>(data.site));  // push site
-        byte(0xFF), byte(0xD1);                                  // call ecx
-        byte(0x83), byte(0xC4), byte(0x08);                      // add esp, 8
-    } else {
-        byte(0x74), byte(0x07);                                  // jz past the call
-        byte(0x6A), byte(static_cast<std::uint8_t>(data.site));  // push site
-        byte(0xFF), byte(0xD1);                                  // call ecx
-        byte(0x83), byte(0xC4), byte(0x04);                      // add esp, 4
-    }
-    byte(0xF0), byte(0xFF), byte(0x0D), word(inFlight);  // lock dec dword ptr [inFlight]
-    byte(0x58);                                          // pop eax
-    byte(0xC3);                                          // ret
+    // The pad capture's handlers also learn whether the capture read the device: its result
+    // goes along.
+    const bool withResult = data.site == padSiteIndex;
+    byte(0x50);                                              // push eax
+    byte(0xF0), byte(0xFF), byte(0x05), word(inFlight);      // lock inc dword ptr [inFlight]
+    byte(0x8B), byte(0x0D), word(FieldOf(&data.entry));      // mov ecx, dword ptr [entry]
+    byte(0x85), byte(0xC9);                                  // test ecx, ecx
+    byte(0x74), byte(withResult ? 0x08 : 0x07);              // jz past the call
+    if (withResult) byte(0x50);                              // push eax
+    byte(0x6A), byte(static_cast<std::uint8_t>(data.site));  // push site
+    byte(0xFF), byte(0xD1);                                  // call ecx
+    byte(0x83), byte(0xC4), byte(withResult ? 0x08 : 0x04);  // add esp, 8 or 4
+    byte(0xF0), byte(0xFF), byte(0x0D), word(inFlight);      // lock dec dword ptr [inFlight]
+    byte(0x58);                                              // pop eax
+    byte(0xC3);                                              // ret
     return code;
 }
 
