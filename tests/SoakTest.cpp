@@ -353,14 +353,19 @@ std::string Check(World& world, std::int32_t moneyBefore) {
         return "the open menu shows \"" + label + "\", neither the cursor nor the trip";
     }
 
-    // Money moves only by a fare, shown in the same frame.
+    // Money moves only by a fare, shown in the same frame; at the int32 minimum it stops there,
+    // having taken less than the notice says.
     const std::int32_t money = host.Money();
     if (money != moneyBefore) {
         const std::uint32_t taken =
             static_cast<std::uint32_t>(moneyBefore) - static_cast<std::uint32_t>(money);
         const std::string expected = std::string(cabFarePrefix) + std::to_string(taken);
+        const std::string shown = s.fareNotice.text.CStr();
+        const bool bottom = money == std::numeric_limits<std::int32_t>::min() &&
+                            shown.starts_with(cabFarePrefix) &&
+                            std::stoull(shown.substr(std::string(cabFarePrefix).size())) >= taken;
         if (!s.fareNotice.visible || s.fareNotice.startTime != host.clock ||
-            expected != s.fareNotice.text.CStr()) {
+            (expected != shown && !bottom)) {
             return "money moved by " + std::to_string(taken) + " without \"" + expected + "\"";
         }
     }
