@@ -79,9 +79,9 @@ HostAddress TraceHost::HostPlayerPed() {
     Note(Kind::PlayerPed);
     return target_.HostPlayerPed();
 }
-HostAddress TraceHost::HostPad(std::int32_t padIndex) {
-    Note(Kind::Pad).a = static_cast<std::uint32_t>(padIndex);
-    return target_.HostPad(padIndex);
+HostAddress TraceHost::HostControls() {
+    Note(Kind::Controls);
+    return target_.HostControls();
 }
 host::Vec3 TraceHost::HostEntityPosition(HostAddress entity) {
     Note(Kind::EntityPosition).a = entity;
@@ -229,9 +229,9 @@ void TraceHost::HostRunCommand(host::CommandContext& context, const host::Comman
 }
 
 void Replay(host::Host& host, const CallTrace& trace) {
-    // Room for the longest read the service makes: the controller's state, 0x2A bytes.
+    // Room for the longest read the service makes: the hat and the buttons, 0x20 bytes.
     std::uint8_t scratch[64];
-    static_assert(sizeof scratch >= host::pad::stateSize);
+    static_assert(sizeof scratch >= host::device::buttons + 16 - host::device::hat.offset);
     for (const HostOp& op : trace.ops) {
         switch (op.kind) {
             case Kind::Read:
@@ -268,8 +268,8 @@ void Replay(host::Host& host, const CallTrace& trace) {
             case Kind::PlayerPed:
                 host.HostPlayerPed();
                 break;
-            case Kind::Pad:
-                host.HostPad(static_cast<std::int32_t>(op.a));
+            case Kind::Controls:
+                host.HostControls();
                 break;
             case Kind::EntityPosition:
                 host.HostEntityPosition(op.a);

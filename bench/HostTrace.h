@@ -26,7 +26,7 @@ struct HostOp {
         VehiclePool,
         KeyState,
         PlayerPed,
-        Pad,
+        Controls,
         EntityPosition,
         PlayerAccount,
         SetPedObjective,
@@ -90,7 +90,7 @@ class NullHost : public host::Host {
     host::HostAddress HostVehiclePool() override { return 0; }
     std::int16_t KeyState(int) override { return 0; }
     host::HostAddress HostPlayerPed() override { return 0; }
-    host::HostAddress HostPad(std::int32_t) override { return 0; }
+    host::HostAddress HostControls() override { return 0; }
     host::Vec3 HostEntityPosition(host::HostAddress) override { return {}; }
     host::HostAddress HostPlayerAccount(host::HostAddress) override { return 0; }
     void HostSetPedObjective(host::HostAddress, std::int32_t, host::HostAddress) override {}
@@ -141,7 +141,7 @@ class TraceHost : public host::Host {
     host::HostAddress HostVehiclePool() override;
     std::int16_t KeyState(int virtualKey) override;
     host::HostAddress HostPlayerPed() override;
-    host::HostAddress HostPad(std::int32_t padIndex) override;
+    host::HostAddress HostControls() override;
     host::Vec3 HostEntityPosition(host::HostAddress entity) override;
     host::HostAddress HostPlayerAccount(host::HostAddress ped) override;
     void HostSetPedObjective(host::HostAddress ped, std::int32_t objective,

@@ -34,6 +34,8 @@ Scene::Scene(Scenario scenario, bool traced)
     };
     sim.stauntonOpen = 1;
     sim.shoresideOpen = 1;
+    // A controller at rest, as the host's capture leaves it in the controls manager.
+    sim.CaptureDevice();
 
     switch (scenario) {
         case Scenario::IdleOnFoot:
@@ -138,9 +140,11 @@ void Scene::Step() {
         case Scenario::RidingCursorHeld:
         case Scenario::RidingCursorStep:
             sim.clock += frameMs_;
-            // As in the host's frame: the controller is captured first, so the frame tests
-            // each action's buttons too (none of them down).
-            taxi_.CapturePad();
+            // As in the host's frame: the controller is captured first (the host's own capture
+            // is not the service's cost: the device state stays as the scene left it, the hat
+            // centred and no button down, and the capture read it), so the frame tests each
+            // action's buttons too.
+            taxi_.CapturePad(0);
             taxi_.ProcessFrame();
             break;
         case Scenario::DrawNothing:

@@ -54,9 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (taxi::Action action : taxi::allActions) {
         const taxi::ActionButtons& buttons = parsed.buttons[action];
         Check(buttons.Count() <= taxi::maxButtonsPerAction, "an action with more buttons than two");
-        for (std::uint8_t offset : buttons) {
-            Check(offset >= taxi::firstButton && offset <= taxi::lastButton && offset % 2 == 0,
-                  "a button that is no word of the controller's buttons");
+        for (std::uint8_t input : buttons) {
+            Check(taxi::IsPadInput(input), "an input that is no button and no d-pad direction");
+        }
+        const settings::PadNames& names = parsed.buttonNames[action];
+        Check(names.Count() == buttons.Count(), "an action whose inputs and names differ");
+        for (std::size_t i = 0; i < names.Count(); ++i) {
+            Check(settings::PadInputOf(names[i]) == buttons[i], "a name of another input");
         }
     }
     Check(parsed.destinations.size() <= static_cast<std::size_t>(taxi::maxOwnDestinations),
@@ -80,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a fare outside 0 to 100");
     for (const settings::SettingsProblem& problem : parsed.problems) CheckPrintable(problem.text);
     for (const std::string& line :
-         settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Read, parsed)) {
+         settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Read, parsed, true)) {
         CheckPrintable(line);
     }
     return 0;

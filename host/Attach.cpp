@@ -157,15 +157,19 @@ void Attachment::AttachPadSite() {
         padStatus_ = PadStatus::Unreadable;
         return;
     }
-    // Every offset that decodes as a call of the capture; the address of the call is not
-    // listed for any build. Two would leave us guessing, so two are as good as none.
+    // Every offset that decodes as a call of the capture, or of a stub of ours kept for this
+    // site by an earlier load that calls it; the address of the call is not listed for any
+    // build. Two would leave us guessing, so two are as good as none.
     padCalls_ = 0;
     HostAddress found = none;
     for (std::size_t at = 0; at + callLength <= code.size(); ++at) {
+        if (code[at] != callOpcode) continue;
         CallBytes bytes{};
         for (std::size_t i = 0; i < callLength; ++i) bytes[i] = code[at + i];
         const HostAddress address = update + static_cast<HostAddress>(at);
-        if (DecodeCall(address, bytes) == std::optional{capture}) {
+        const HostAddress target = *DecodeCall(address, bytes);
+        if (target == capture ||
+            stubs_.KeptStubFunction(padSiteIndex, target) == std::optional{capture}) {
             ++padCalls_;
             found = address;
         }
@@ -238,10 +242,10 @@ void Attachment::Fail(AttachStatus status, HostAddress site) {
     failedSite_ = site;
 }
 
-void Attachment::RunHandlers(std::size_t siteIndex) const {
+void Attachment::RunHandlers(std::size_t siteIndex, std::int32_t hostResult) const {
     if (siteIndex >= siteCount) return;
     // The lists are complete once the service is constructed; handlers never subscribe.
-    for (const Handler& handler : handlers_[Index(EventOf(siteIndex))]) handler();
+    for (const Handler& handler : handlers_[Index(EventOf(siteIndex))]) handler(hostResult);
 }
 
 void Attachment::Detach() {

@@ -33,12 +33,13 @@ inline constexpr std::array<CallSite, callSiteCount> callSites{{
     {HostEvent::Process, {0x48E49B, 0x48E55B, 0x48E4EB}},
 }};
 
-// The pad-capture event has one more site, found rather than listed: the call of
-// HostCapturePad within the first bytes of HostPadUpdate. It takes the stub slots after the
-// six, and the attachment runs without it when it is not found or cannot be patched.
+// The pad-capture event has one more site, found rather than listed: the one call of
+// HostCapturePad anywhere in HostPadUpdate, which is this long in every build. It takes the
+// stub slots after the six, and the attachment runs without it when it is not found or cannot
+// be patched.
 inline constexpr std::size_t padSiteIndex = callSiteCount;
 inline constexpr std::size_t siteCount = callSiteCount + 1;
-inline constexpr std::uint32_t padUpdateScanLength = 0x80;
+inline constexpr std::uint32_t padUpdateScanLength = 0x540;
 
 // The listed addresses of an event's sites in one build, in patching order; none for an
 // unknown build.
@@ -84,6 +85,13 @@ class SiteStubs {
     // The site's stub runs no handler any more. stillCalled: the site (or whoever took it
     // over ours) may still call it, so it must keep calling the host's function.
     virtual void Give(std::size_t siteIndex, bool stillCalled) = 0;
+    // When target is a stub of ours kept for the site by an earlier load, the host function
+    // it calls; none otherwise. Lets a site that is found rather than listed be known again
+    // when it calls such a stub.
+    virtual std::optional<HostAddress> KeptStubFunction(std::size_t /*siteIndex*/,
+                                                        HostAddress /*target*/) {
+        return std::nullopt;
+    }
 };
 
 enum class AttachStatus : std::uint8_t {
@@ -132,8 +140,9 @@ class Attachment final : public EventSeam {
     void Subscribe(HostEvent event, Handler handler) override;
 
     // What a site's stub runs after the host's function returned: the handlers of the site's
-    // event, in subscription order.
-    void RunHandlers(std::size_t siteIndex) const;
+    // event, in subscription order, each handed what the function returned (the pad capture's
+    // stub hands it over; the other stubs hand 0).
+    void RunHandlers(std::size_t siteIndex, std::int32_t hostResult = 0) const;
 
     // Puts the saved bytes back at every site that still holds our call, and gives every
     // stub back. Also on destruction.

@@ -62,7 +62,6 @@ enum class Binding : std::uint8_t {
     HostTeleportEnd,
     HostVehicleHandle,
     HostPlayerPed,
-    HostPad,
     HostHelpText,
     HostPrintText,
     HostRunCommand,
@@ -75,6 +74,8 @@ enum class Binding : std::uint8_t {
     HostScreenHeight,
     HostScriptSpace,
     HostMaxWantedLevel,
+    // The controls manager, where the capture leaves the controller's own state.
+    HostControls,
     // Code the attachment reads to find the optional pad-capture site; never called.
     HostPadUpdate,
     HostCapturePad,
@@ -136,7 +137,6 @@ inline constexpr std::array<BindingEntry, bindingCount> bindingTable{{
     Entry(Binding::HostVehicleHandle,           "HostVehicleHandle",         0x4A1AC0, 0x4A1BB0, 0x4A1B40),
 
     Entry(Binding::HostPlayerPed,               "HostPlayerPed",             0x4A1150, 0x4A1240, 0x4A11D0),
-    Entry(Binding::HostPad,                     "HostPad",                   0x492F60, 0x493020, 0x492FB0),
     Entry(Binding::HostHelpText,                "HostHelpText",              0x5051E0, 0x5052C0, 0x505250),
     Entry(Binding::HostPrintText,               "HostPrintText",             0x500F50, 0x501030, 0x500FC0),
     Entry(Binding::HostRunCommand,              "HostRunCommand",            0x439500, 0x439500, 0x439500),
@@ -149,6 +149,7 @@ inline constexpr std::array<BindingEntry, bindingCount> bindingTable{{
     Entry(Binding::HostScreenHeight,            "HostScreenHeight",          0x8F4368, 0x8F441C, 0x90455C),
     Entry(Binding::HostScriptSpace,             "HostScriptSpace",           0x74B248, 0x74B248, 0x75B388),
     Entry(Binding::HostMaxWantedLevel,          "HostMaxWantedLevel",        0x5F7714, 0x5F74FC, 0x6044F4),
+    Entry(Binding::HostControls,                "HostControls",              0x8F43A4, 0x8F4458, 0x904598),
     Entry(Binding::HostPadUpdate,               "HostPadUpdate",             0x492720, 0x4927E0, 0x492770),
     Entry(Binding::HostCapturePad,              "HostCapturePad",            0x583190, 0x5834D0, 0x5833C0),
 

@@ -15,31 +15,37 @@ inline constexpr int hostEventCount = 5;
 
 const char* ToString(HostEvent event);
 
-// Something to run after the host's own function at an event's call sites. Only plain
-// functions are recognised when subscribed twice; closures never are.
+// Something to run after the host's own function at an event's call sites. It is handed what
+// that function returned: the pad capture's result says whether the controller was read; the
+// other events' results mean nothing to a handler. Only plain functions are recognised when
+// subscribed twice; closures never are.
 class Handler {
   public:
     static Handler Plain(void (*function)()) { return Handler(function, {}); }
     static Handler Closure(std::function<void()> closure) {
+        if (!closure) return Handler(nullptr, {});
+        return Handler(nullptr, [closure = std::move(closure)](std::int32_t) { closure(); });
+    }
+    static Handler OfResult(std::function<void(std::int32_t)> closure) {
         return Handler(nullptr, std::move(closure));
     }
 
     bool IsPlain() const { return function_ != nullptr; }
     void (*PlainFunction() const)() { return function_; }
-    void operator()() const {
+    void operator()(std::int32_t hostResult = 0) const {
         if (function_ != nullptr) {
             function_();
         } else if (closure_) {
-            closure_();
+            closure_(hostResult);
         }
     }
 
   private:
-    Handler(void (*function)(), std::function<void()> closure)
+    Handler(void (*function)(), std::function<void(std::int32_t)> closure)
         : function_(function), closure_(std::move(closure)) {}
 
     void (*function_)();
-    std::function<void()> closure_;
+    std::function<void(std::int32_t)> closure_;
 };
 
 class EventSeam {

@@ -46,13 +46,15 @@ class Host {
     virtual std::int32_t HostMaxWantedLevel() = 0;
     // The vehicle pool record (the reference stored in the host's pool datum).
     virtual HostAddress HostVehiclePool() = 0;
+    // The controls manager record (host/Records.h, controls), where the controller's capture
+    // leaves the device's state.
+    virtual HostAddress HostControls() = 0;
 
     // --- Platform input: what GetKeyState reports for a virtual-key code.
     virtual std::int16_t KeyState(int virtualKey) = 0;
 
     // --- Host operations.
     virtual HostAddress HostPlayerPed() = 0;
-    virtual HostAddress HostPad(std::int32_t padIndex) = 0;
     virtual Vec3 HostEntityPosition(HostAddress entity) = 0;
     virtual HostAddress HostPlayerAccount(HostAddress ped) = 0;
     virtual void HostSetPedObjective(HostAddress ped, std::int32_t objective,

@@ -67,34 +67,30 @@ inline constexpr std::uint32_t slotStride = vehicle::size;
 inline constexpr std::uint32_t size = 12;
 }  // namespace pool
 
-namespace pad {
-// Five controller states of 21 words each: the new state (what the host acts on this frame),
-// the previous state (the frame before's new state), then the keyboard's, the controller's
-// and the mouse's temporary states. The host's pad update sets the temporary states, merges
-// them into the new state and clears them, all before the process event runs.
-inline constexpr std::uint32_t stateSize = 0x2A;
-inline constexpr std::uint32_t newState = 0x00;
-inline constexpr std::uint32_t previousState = 0x2A;
-inline constexpr std::uint32_t keyboardState = 0x54;
-inline constexpr std::uint32_t controllerState = 0x7E;
-inline constexpr std::uint32_t mouseState = 0xA8;
-// The input map's words of this frame lie in the controller's temporary state, so the
-// service reads them from its own copy taken just after the capture; the previous frame's
-// words lie in the previous state, this far below.
-inline constexpr std::uint32_t previousFrameDistance = 0x54;
-inline constexpr std::uint32_t hail = 0x86;
-inline constexpr std::uint32_t menu = 0x8E;
-inline constexpr std::uint32_t confirm = 0x90;
-inline constexpr std::uint32_t cursorLeft = 0x92;
-inline constexpr std::uint32_t cursorRight = 0x94;
-inline constexpr std::uint32_t skip = 0x9A;
-inline constexpr std::uint32_t hold = 0xA0;
-inline constexpr std::uint32_t size = 0xFC;
+// The host's controls manager (HostControls): the controller's own state as the capture
+// leaves it, a DirectInput joystick state. The capture moves the state before it to
+// previousDeviceState and writes the new one at deviceState, each time it reads the device;
+// when it cannot, it writes nothing and the state before stays.
+namespace controls {
+inline constexpr std::uint32_t previousDeviceState = 0x4;
+inline constexpr std::uint32_t deviceState = 0x114;
+inline constexpr std::uint32_t deviceStateSize = 0x110;
+inline constexpr std::uint32_t size = deviceState + deviceStateSize;
+}  // namespace controls
 
-constexpr std::uint32_t Previous(std::uint32_t thisFrame) {
-    return thisFrame - previousFrameDistance;
-}
-}  // namespace pad
+namespace device {
+// The hat (the d-pad of every common pad), in hundredths of a degree clockwise from up;
+// centred when its low 16 bits are all set.
+inline constexpr Field<std::uint32_t> hat{0x20};
+inline constexpr std::uint32_t hatCentred = 0xFFFF;
+inline constexpr std::uint32_t hatRight = 9000;
+inline constexpr std::uint32_t hatDown = 18000;
+inline constexpr std::uint32_t hatLeft = 27000;
+// One byte per button, button n (1-based, as Windows numbers them) at buttons + n - 1, down
+// when buttonDown is set. The game uses the first sixteen.
+inline constexpr std::uint32_t buttons = 0x30;
+inline constexpr std::uint8_t buttonDown = 0x80;
+}  // namespace device
 
 namespace account {
 inline constexpr Field<std::int32_t> money{0xAC};

@@ -117,9 +117,11 @@ bool WriteLoadReport(const StartupSettings& startup, host::LoadFacts facts) {
     facts.startedAt = host::win32::LocalTimeText();
     const std::string settingsName =
         host::win32::Utf8(host::win32::FileNameOf(host::win32::WithExtension(plugin, L".ini")));
+    const bool buttonsOn =
+        facts.outcome == host::LoadOutcome::Attached && facts.pad == host::PadStatus::Attached;
     const std::vector<std::string> lines = host::LoadReportLines(
-        facts,
-        settings::SettingsReport(settingsName, startup.file, startup.settings, startup.folders));
+        facts, settings::SettingsReport(settingsName, startup.file, startup.settings, buttonsOn,
+                                        startup.folders));
     return host::win32::WriteFileAnew(host::win32::WithExtension(plugin, L".log"),
                                       host::LoadReportText(lines));
 }

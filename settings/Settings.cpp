@@ -56,15 +56,15 @@ std::string CommaSeparated(std::string_view value) {
     return list;
 }
 
-// "L1, R1"; "None" for no button.
-std::string ButtonNames(const ActionButtons& buttons) {
-    if (buttons.Count() == 0) return "None";
-    std::string names;
-    for (std::uint8_t offset : buttons) {
-        if (!names.empty()) names += ", ";
-        names += PadButtonName(offset);
+// "X (button 3), DpadUp"; "None" for no button.
+std::string ButtonNames(const PadNames& names) {
+    if (names.Count() == 0) return "None";
+    std::string text;
+    for (PadName name : names) {
+        if (!text.empty()) text += ", ";
+        text += PadNameText(name);
     }
-    return names;
+    return text;
 }
 
 // No key or button name is longer than this; a longer word is no name however it is spelt.
@@ -92,8 +92,8 @@ bool IsCode(std::string_view word) {
 // What a word that is no key may be instead: a button of [Pad], or a code out of range.
 std::string KeyElsewhere(std::string_view word, std::string_view compact) {
     for (std::string_view name : {word, compact}) {
-        if (const std::optional<std::uint8_t> button = PadButtonNamed(name)) {
-            return Cat({PadButtonName(*button), " is a controller button: set it under [Pad]"});
+        if (const std::optional<PadName> button = PadNameNamed(name)) {
+            return Cat({PadNameSpelling(*button), " is a controller button: set it under [Pad]"});
         }
     }
     if (IsCode(word)) return "a key's code goes from 0x01 to 0xFE";
@@ -110,36 +110,74 @@ std::string ButtonElsewhere(std::string_view word, std::string_view compact) {
     return {};
 }
 
+std::string NoKeyCalled(std::string_view word) {
+    return Cat({"no key is called ", Quoted(word)});
+}
+std::string NoButtonCalled(std::string_view word) {
+    std::string why = PadNameProblem(word);
+    return why.empty() ? Cat({"no button is called ", Quoted(word)}) : why;
+}
+std::string ButtonSpelling(std::uint8_t name) {
+    return PadNameSpelling(name);
+}
+
+// The names one section's lists are written in: [Keys] and [Pad] read theirs the same way.
+struct ListNames {
+    const char* noun;
+    const char* limit;  // the most names an action takes, as the problem says it
+    std::optional<std::uint8_t> (*named)(std::string_view);
+    std::string (*spelling)(std::uint8_t);
+    std::string (*unknown)(std::string_view word);  // why the word is none of them
+    std::string (*elsewhere)(std::string_view word, std::string_view compact);
+};
+static_assert(maxKeysPerAction == 4 && taxi::maxButtonsPerAction == 2, "the problems name them");
+constexpr ListNames keyNames{"key", "4", KeyCodeNamed, KeyName, NoKeyCalled, KeyElsewhere};
+constexpr ListNames buttonNames{"button",       "2", PadNameNamed, ButtonSpelling, NoButtonCalled,
+                                ButtonElsewhere};
+
 // Why a word of an action's list is none of the section's names, and what it may have been
 // meant as: the name without the spaces inside it, a name of the other section, or two names
 // without their comma.
-template <typename Named, typename NameOf, typename Elsewhere>
-std::string NotAName(std::string_view value, std::string_view word, const char* noun,
-                     const Named& named, const NameOf& nameOf, const Elsewhere& elsewhere) {
-    const std::string why = Cat({"no ", noun, " is called ", Quoted(word)});
+std::string NotAName(std::string_view value, std::string_view word, const ListNames& names) {
+    const std::string why = names.unknown(word);
     if (word.size() <= longestName) {
         const std::string compact = Compact(word);
         if (compact.size() != word.size()) {
-            if (const std::optional<std::uint8_t> code = named(compact)) {
-                return Cat({why, " (did you mean ", Quoted(nameOf(*code)), "?)"});
+            if (const std::optional<std::uint8_t> code = names.named(compact)) {
+                return Cat({why, " (did you mean ", Quoted(names.spelling(*code)), "?)"});
             }
         }
-        const std::string other = elsewhere(word, compact);
+        const std::string other = names.elsewhere(word, compact);
         if (!other.empty()) return Cat({why, "; ", other});
     }
     if (word.find_first_of(" \t\v\f") != std::string_view::npos) {
-        return Cat({"separate ", noun, "s with commas: ", Quoted(CommaSeparated(value))});
+        return Cat({"separate ", names.noun, "s with commas: ", Quoted(CommaSeparated(value))});
     }
     return why;
 }
 
-// An action's keys or buttons as the file lists them: "Up, W", "L1, Cross", "None". What is
+// "button 3", "d-pad up": an input as a notice names it.
+std::string InputPhrase(std::uint8_t input) {
+    if (input <= taxi::buttonCount) return Cat({"button ", host::Decimal(input)});
+    static constexpr const char* directions[] = {"up", "down", "left", "right"};
+    return Cat({"d-pad ", directions[input - taxi::padinput::dpadUp]});
+}
+
+// An action's inputs as the file names them: the inputs for the service, and each one's name
+// for the report. Listed by name: a name not yet there whose input is is the same input again.
+struct NamedInputs {
+    ActionButtons inputs;
+    PadNames names;
+    bool Contains(PadName name) const { return inputs.Contains(PadInputOf(name)); }
+    bool Add(PadName name) { return inputs.Add(PadInputOf(name)) && names.Add(name); }
+};
+
+// An action's keys or buttons as the file lists them: "Up, W", "L2, DpadUp", "None". What is
 // read goes into the list; the result says what is wrong with the value, empty when nothing.
 // The same one twice does no harm: it is tested once.
-template <typename List, typename Named, typename NameOf, typename Elsewhere>
-std::string ReadList(std::string_view value, const char* noun, const char* limit,
-                     const Named& named, const NameOf& nameOf, const Elsewhere& elsewhere,
-                     List& list) {
+template <typename List>
+std::string ReadList(std::string_view value, const ListNames& names, List& list) {
+    const char* noun = names.noun;
     bool none = false;
     std::size_t pieces = 0;
     for (std::size_t at = 0;;) {
@@ -154,12 +192,12 @@ std::string ReadList(std::string_view value, const char* noun, const char* limit
         }
         if (SameName(token, "None")) {
             none = true;
-        } else if (const std::optional<std::uint8_t> code = named(token)) {
+        } else if (const std::optional<std::uint8_t> code = names.named(token)) {
             if (!list.Contains(*code) && !list.Add(*code)) {
-                return Cat({"more than ", limit, " ", noun, "s"});
+                return Cat({"more than ", names.limit, " ", noun, "s"});
             }
         } else {
-            return NotAName(value, token, noun, named, nameOf, elsewhere);
+            return NotAName(value, token, names);
         }
         if (last) break;
         at = comma + 1;
@@ -220,9 +258,7 @@ class Parser {
             Line(++lineNumber, Trim(line));
         }
         ReportShared(settings_.keys, keyLines_, KeyName);
-        ReportShared(settings_.buttons, buttonLines_, [](std::uint8_t offset) {
-            return Cat({"the button ", PadButtonName(offset)});
-        });
+        ReportShared(settings_.buttons, buttonLines_, InputPhrase);
         return std::move(settings_);
     }
 
@@ -394,9 +430,7 @@ class Parser {
             return;
         }
         ActionKeys keys;
-        static_assert(maxKeysPerAction == 4, "the problem names the limit");
-        const std::string why =
-            ReadList(value, "key", "4", KeyCodeNamed, KeyName, KeyElsewhere, keys);
+        const std::string why = ReadList(value, keyNames, keys);
         if (!why.empty()) {
             Problem(number, [&] {
                 return Cat({actionName, " = ", Quoted(value), ": ", why, "; ", actionName,
@@ -423,22 +457,21 @@ class Parser {
         if (value.empty()) {
             Problem(number, [&] {
                 return Cat({actionName, " is empty (None for no button); ", actionName, " keeps ",
-                            ButtonNames(settings_.buttons[*action])});
+                            ButtonNames(settings_.buttonNames[*action])});
             });
             return;
         }
-        ActionButtons buttons;
-        static_assert(taxi::maxButtonsPerAction == 2, "the problem names the limit");
-        const std::string why =
-            ReadList(value, "button", "2", PadButtonNamed, PadButtonName, ButtonElsewhere, buttons);
+        NamedInputs buttons;
+        const std::string why = ReadList(value, buttonNames, buttons);
         if (!why.empty()) {
             Problem(number, [&] {
                 return Cat({actionName, " = ", Quoted(value), ": ", why, "; ", actionName,
-                            " keeps ", ButtonNames(settings_.buttons[*action])});
+                            " keeps ", ButtonNames(settings_.buttonNames[*action])});
             });
             return;
         }
-        settings_.buttons[*action] = buttons;
+        settings_.buttons[*action] = buttons.inputs;
+        settings_.buttonNames[*action] = buttons.names;
     }
 
     void DestinationSetting(std::size_t number, std::string_view name, std::string_view value) {
@@ -599,6 +632,16 @@ class Parser {
 
 }  // namespace
 
+taxi::ActionMap<PadNames> OwnNames(const taxi::PadMap& buttons) {
+    taxi::ActionMap<PadNames> names;
+    for (Action action : allActions) {
+        for (std::uint8_t input : buttons[action]) {
+            names[action].Add(static_cast<PadName>(input - 1));
+        }
+    }
+    return names;
+}
+
 Settings ParseSettings(std::string_view text) {
     return Parser().Parse(text);
 }
@@ -632,7 +675,8 @@ void OtherFolderLines(std::vector<std::string>& lines, std::string_view name, Se
 }  // namespace
 
 std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file,
-                                        const Settings& settings, const SettingsFolders& folders) {
+                                        const Settings& settings, bool buttonsOn,
+                                        const SettingsFolders& folders) {
     std::vector<std::string> lines;
     // Where it was looked for: beside this copy, which may not be where the player put it.
     const std::string in = folders.folder.empty() ? std::string() : Cat({" in ", folders.folder});
@@ -683,14 +727,17 @@ std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file
             .append(KeyNames(settings.keys[action]));
     }
     lines.push_back(std::move(keys));
-    std::string buttons = "buttons:";
-    for (Action action : allActions) {
-        buttons.append(action == Action::Hail ? " " : "; ")
-            .append(ActionName(action))
-            .append(" = ")
-            .append(ButtonNames(settings.buttons[action]));
+    // Buttons that do not reach the service would only mislead.
+    if (buttonsOn) {
+        std::string buttons = "buttons:";
+        for (Action action : allActions) {
+            buttons.append(action == Action::Hail ? " " : "; ")
+                .append(ActionName(action))
+                .append(" = ")
+                .append(ButtonNames(settings.buttonNames[action]));
+        }
+        lines.push_back(std::move(buttons));
     }
-    lines.push_back(std::move(buttons));
     if (settings.destinationLines > 0) {
         std::string added =
             settings.destinations.empty()

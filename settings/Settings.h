@@ -9,7 +9,8 @@
 //   Menu = Up, W        one to four keys separated by commas, by name or code (0x57);
 //                       None for no key
 //   [Pad]
-//   Hail = L1           one or two buttons separated by commas, by name; None for none
+//   Hail = Button7      one or two buttons or d-pad directions separated by commas, by
+//                       number or an Xbox or PlayStation pad's name (Back, L2); None for none
 //   [Destinations]
 //   Lighthouse = Shoreside Vale, -1230.5, 80.25, 12, 90    island, x, y, z, heading
 //   [Fare]
@@ -29,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/PadButtons.h"
 #include "taxi/Arithmetic.h"
 #include "taxi/Catalogue.h"
 #include "taxi/KeyMap.h"
@@ -49,9 +51,16 @@ struct SettingsProblem {
 // The fare's rate: its default is the input map's fare, and a player may go up to this.
 inline constexpr std::int32_t highestFarePerTenUnits = 100;
 
+using PadNames = taxi::CodeList<taxi::maxButtonsPerAction, IsPadName>;
+// Each input of the map by its own name (Button7, DpadUp).
+taxi::ActionMap<PadNames> OwnNames(const taxi::PadMap& buttons);
+
 struct Settings {
     taxi::KeyMap keys = taxi::DefaultKeyMap();
     taxi::PadMap buttons = taxi::DefaultPadMap();
+    // The names each action's inputs were given, in the order of buttons: the file's, or
+    // the inputs' own names where the file set none.
+    taxi::ActionMap<PadNames> buttonNames = OwnNames(buttons);
     // In file order, at most taxi::maxOwnDestinations.
     std::vector<taxi::OwnDestination> destinations;
     // Lines of [Destinations] there were, taken or not: the report speaks of them only then.
@@ -90,9 +99,10 @@ struct SettingsFolders {
 };
 
 // The load report's lines about the settings: what became of the file, its problems, the keys
-// and buttons in force, the places added and a fare that is not the default.
+// and, when the controller's buttons reach the service (buttonsOn), the buttons in force, the
+// places added and a fare that is not the default.
 std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file,
-                                        const Settings& settings,
+                                        const Settings& settings, bool buttonsOn,
                                         const SettingsFolders& folders = {});
 
 }  // namespace settings

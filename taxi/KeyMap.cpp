@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-#include "host/Records.h"
 #include "taxi/TaxiManager.h"
 
 namespace taxi {
@@ -25,17 +24,17 @@ KeyMap DefaultKeyMap() {
 }
 
 PadMap DefaultPadMap() {
+    // The input map names slots of the game's controller settings: these are the buttons the
+    // game's default bindings give them (the hail's slot is button 7's in a car; on foot no
+    // default sets it), and its d-pad is the hat, which the game itself reads only as a stick.
     PadMap map;
-    const auto set = [&map](Action action, std::uint32_t thisFrame) {
-        map[action].Add(static_cast<std::uint8_t>(thisFrame - host::pad::controllerState));
-    };
-    set(Action::Hail, host::pad::hail);
-    set(Action::Menu, host::pad::menu);
-    set(Action::CursorLeft, host::pad::cursorLeft);
-    set(Action::CursorRight, host::pad::cursorRight);
-    set(Action::Confirm, host::pad::confirm);
-    set(Action::Skip, host::pad::skip);
-    set(Action::Hold, host::pad::hold);
+    map[Action::Hail].Add(7);
+    map[Action::Menu].Add(padinput::dpadUp);
+    map[Action::CursorLeft].Add(padinput::dpadLeft);
+    map[Action::CursorRight].Add(padinput::dpadRight);
+    map[Action::Confirm].Add(padinput::dpadDown);
+    map[Action::Skip].Add(3);
+    map[Action::Hold].Add(1);
     return map;
 }
 

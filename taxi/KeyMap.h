@@ -90,17 +90,54 @@ using KeyMap = ActionMap<ActionKeys>;
 // The input map's keys.
 KeyMap DefaultKeyMap();
 
-// The controller's buttons of each action: a button is the offset of its word in a controller
-// state (0x08 ... 0x26), one or two per action, or none. The two cursor actions act while a
-// button is held, the others on the frame it goes down.
+// The controller's inputs of each action, one or two, or none: a button by its number as
+// Windows numbers it (1 to 16, the ones the game itself uses), or a direction of the d-pad,
+// which a pad reports as its hat. The two cursor actions act while an input is held, the
+// others on the capture in which it goes down.
 inline constexpr std::size_t maxButtonsPerAction = 2;
-inline constexpr std::uint8_t firstButton = 0x08;
-inline constexpr std::uint8_t lastButton = 0x26;
-constexpr bool IsButton(std::uint8_t offset) {
-    return offset >= firstButton && offset <= lastButton && offset % 2 == 0;
+inline constexpr std::uint8_t buttonCount = 16;
+namespace padinput {
+inline constexpr std::uint8_t dpadUp = buttonCount + 1;
+inline constexpr std::uint8_t dpadDown = buttonCount + 2;
+inline constexpr std::uint8_t dpadLeft = buttonCount + 3;
+inline constexpr std::uint8_t dpadRight = buttonCount + 4;
+inline constexpr std::uint8_t count = dpadRight;
+}  // namespace padinput
+constexpr bool IsPadInput(std::uint8_t input) {
+    return input >= 1 && input <= padinput::count;
 }
-using ActionButtons = CodeList<maxButtonsPerAction, IsButton>;
+// Each input as one bit of a word: button n at bit n - 1, then the four directions.
+constexpr std::uint32_t PadInputBit(std::uint8_t input) {
+    return std::uint32_t{1} << (input - 1);
+}
+using ActionButtons = CodeList<maxButtonsPerAction, IsPadInput>;
 using PadMap = ActionMap<ActionButtons>;
+
+// The buttons down among the first sixteen bytes of a device state's buttons (the top bit of
+// each byte), as input bits.
+constexpr std::uint32_t ButtonBits(const std::uint8_t* buttons) {
+    std::uint32_t bits = 0;
+    for (unsigned group = 0; group < buttonCount / 4; ++group) {
+        const std::uint8_t* b = buttons + 4 * group;
+        const std::uint32_t word = std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) |
+                                   (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
+        // Each byte's top bit to the bottom of its byte; the product gathers the four into
+        // bits 24 to 27, the first byte's lowest, with no carry between them.
+        const std::uint32_t tops = (word >> 7) & 0x01010101u;
+        bits |= (((tops * 0x01020408u) >> 24) & 0xFu) << (4 * group);
+    }
+    return bits;
+}
+
+// The directions of a hat that is not centred, as input bits: a diagonal is both of its own.
+constexpr std::uint32_t HatBits(std::uint32_t hat) {
+    std::uint32_t bits = 0;
+    if (hat < 9000 || hat > 27000) bits |= PadInputBit(padinput::dpadUp);
+    if (hat > 0 && hat < 18000) bits |= PadInputBit(padinput::dpadRight);
+    if (hat > 9000 && hat < 27000) bits |= PadInputBit(padinput::dpadDown);
+    if (hat > 18000) bits |= PadInputBit(padinput::dpadLeft);
+    return bits;
+}
 
 // The input map's buttons; the two ride keys have none.
 PadMap DefaultPadMap();

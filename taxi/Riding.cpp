@@ -6,7 +6,6 @@ namespace taxi {
 
 namespace ped = host::ped;
 namespace vehicle = host::vehicle;
-namespace pad = host::pad;
 using host::HostAddress;
 using host::ScriptArg;
 

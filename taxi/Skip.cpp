@@ -5,7 +5,6 @@
 namespace taxi {
 
 namespace vehicle = host::vehicle;
-namespace pad = host::pad;
 using host::ScriptArg;
 
 namespace {

@@ -1,5 +1,6 @@
 #include "taxi/TaxiManager.h"
 
+#include <array>
 #include <cstring>
 
 #include "host/ScriptCommand.h"
@@ -15,15 +16,16 @@ TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& ev
                          const KeyMap& keys, const PadMap& buttons, std::int32_t farePerTenUnits)
     : host_(host),
       state_(state),
-      keyTable_(TableOf(keys)),
-      buttonTable_(TableOf(buttons)),
+      keyTable_(KeyTableOf(keys)),
+      padTable_(PadTableOf(buttons)),
       farePerTenUnits_(farePerTenUnits < 0 ? 0 : farePerTenUnits) {
     events.Subscribe(HostEvent::PedCache, Handler::Closure([this] { RefreshPlayerPed(); }));
     events.Subscribe(HostEvent::Reset, Handler::Closure([this] { ResetState(); }));
     events.Subscribe(HostEvent::Draw, Handler::Closure([this] { DrawTexts(); }));
     events.Subscribe(HostEvent::Process, Handler::Closure([this] { ProcessFrame(); }));
     // Last: it is optional, and attaches only beside the four.
-    events.Subscribe(HostEvent::PadCapture, Handler::Closure([this] { CapturePad(); }));
+    events.Subscribe(HostEvent::PadCapture,
+                     Handler::OfResult([this](std::int32_t result) { CapturePad(result); }));
 }
 
 void TaxiManager::RefreshPlayerPed() {
@@ -32,7 +34,10 @@ void TaxiManager::RefreshPlayerPed() {
 
 void TaxiManager::ResetState() {
     // The host starts a new game: forget the ride without touching any host record. The
-    // cursor and the player's ped survive.
+    // cursor and the player's ped survive. The host never resets its maximum wanted level
+    // (only a load and the script command set it), so a cap of ours still lowered goes back
+    // first; at a load, the saved cap is restored after this.
+    ReleaseWantedCap();
     state_.referenceHeight = 900.0f;
     state_.taxi = host::none;
     state_.lastInputTime = 0;
@@ -51,8 +56,6 @@ void TaxiManager::ResetState() {
     state_.tripActive = false;
     state_.skipActive = false;
     state_.taxiOnMission = false;
-    // A new game or a loaded one starts with the host's own cap.
-    state_.wantedCapLowered = false;
 }
 
 void TaxiManager::ProcessFrame() {
@@ -60,8 +63,8 @@ void TaxiManager::ProcessFrame() {
     // runs only when a game starts.
     RefreshPlayerPed();
     if (host_.HostPaused() != 0) {
-        state_.padCaptureFresh = false;
-        state_.padAnyButton = false;
+        state_.padPressed = 0;
+        state_.padHeld = 0;
         return;
     }
 
@@ -89,35 +92,45 @@ void TaxiManager::ProcessFrame() {
         }
     }
     ExpireTexts();
-    // The host may skip its pad update in a frame: a copy it did not refresh reads as zero.
-    state_.padCaptureFresh = false;
-    state_.padAnyButton = false;
+    // Used up; and the host may skip its pad update in a frame: then nothing is down.
+    state_.padPressed = 0;
+    state_.padHeld = 0;
 }
 
-void TaxiManager::CapturePad() {
-    const host::HostAddress pad = host_.HostPad(0);
-    if (pad == host::none) return;
-    host_.ReadBytes(pad + host::pad::controllerState, state_.padCapture.data(),
-                    state_.padCapture.size());
-    state_.padCaptureFresh = true;
-    // The sixteen buttons' words, 32 bytes, looked at as four 64-bit words.
-    static_assert(taxi::firstButton + 32 == taxi::lastButton + 2, "sixteen buttons' words");
-    std::uint64_t any = 0;
-    for (std::size_t at = taxi::firstButton; at < taxi::firstButton + 32u; at += 8) {
-        std::uint64_t chunk = 0;
-        std::memcpy(&chunk, state_.padCapture.data() + at, sizeof chunk);
-        any |= chunk;
+void TaxiManager::CapturePad(std::int32_t captureResult) {
+    // The device could not be read (lost, or the game in the background): the state the host
+    // keeps is an old one, held buttons included, so this capture has no input at all.
+    if (captureResult < 0) {
+        state_.padHeld = 0;
+        return;
     }
-    state_.padAnyButton = any != 0;
-}
-
-std::uint16_t TaxiManager::CapturedWord(std::uint32_t thisFrame) const {
-    // Unsigned: an offset below the controller's state wraps to far above it.
-    const std::uint32_t at = thisFrame - host::pad::controllerState;
-    if (!state_.padCaptureFresh || at > host::pad::stateSize - sizeof(std::uint16_t)) return 0;
-    std::uint16_t word = 0;
-    std::memcpy(&word, state_.padCapture.data() + at, sizeof word);
-    return word;
+    // The hat and the first sixteen buttons, in one read that fills every byte.
+    namespace device = host::device;
+    constexpr std::uint32_t from = device::hat.offset;
+    constexpr std::uint32_t buttonsAt = device::buttons - from;
+    std::array<std::uint8_t, buttonsAt + buttonCount> bytes;
+    host_.ReadBytes(host_.HostControls() + host::controls::deviceState + from, bytes.data(),
+                    bytes.size());
+    // In most captures no button is down, and there is nothing to gather.
+    static_assert(buttonCount == 16, "the buttons' bytes are two 64-bit words");
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, bytes.data() + buttonsAt, sizeof low);
+    std::memcpy(&high, bytes.data() + buttonsAt + sizeof low, sizeof high);
+    constexpr std::uint64_t topBits = 0x8080808080808080u;
+    std::uint32_t down = ((low | high) & topBits) == 0 ? 0 : ButtonBits(bytes.data() + buttonsAt);
+    const std::uint32_t hat = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
+                              (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
+    if ((hat & device::hatCentred) == device::hatCentred) {
+        state_.hatSeenCentred = true;
+    } else if (state_.hatSeenCentred) {
+        down |= HatBits(hat);
+    }
+    state_.padHeld = down;
+    // As the capture before left it, as in most frames: nothing went down.
+    if (down == state_.padDown) return;
+    state_.padPressed |= down & ~state_.padDown;
+    state_.padDown = down;
 }
 
 bool TaxiManager::CabStillThere() {
@@ -172,6 +185,8 @@ void TaxiManager::ReleaseWantedCap() {
 }
 
 void TaxiManager::ExpireTexts() {
+    // Most frames show neither text, and have no need of the clock.
+    if (!state_.destinationLabel.visible && !state_.fareNotice.visible) return;
     const std::uint32_t now = host_.HostClock();
     for (TimedText* text : {&state_.destinationLabel, &state_.fareNotice}) {
         if (text->visible &&
@@ -179,15 +194,6 @@ void TaxiManager::ExpireTexts() {
             text->visible = false;
         }
     }
-}
-
-bool TaxiManager::PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame) {
-    return CapturedWord(thisFrame) != 0 &&
-           host_.Read(host_.HostPad(0), host::Field<std::uint16_t>{previousFrame}) == 0;
-}
-
-bool TaxiManager::PadHeld(std::uint32_t thisFrame) {
-    return CapturedWord(thisFrame) != 0;
 }
 
 bool TaxiManager::InputDue(std::int32_t thresholdMs) {

@@ -68,9 +68,9 @@ class TaxiManager {
     void ResetState();
     void DrawTexts();
     void ProcessFrame();
-    // Just after the host's controller capture: keeps the controller's buttons of this frame,
-    // which the host clears before the process event.
-    void CapturePad();
+    // Just after the host's controller capture, with its result: when it read the device,
+    // takes the buttons and the hat it left in the controls manager.
+    void CapturePad(std::int32_t captureResult);
 
     // --- Input.
     bool KeyDown(int virtualKey) {
@@ -87,22 +87,10 @@ class TaxiManager {
         }
         return false;
     }
-    bool PadPressed(std::uint32_t thisFrame, std::uint32_t previousFrame);
-    bool PadHeld(std::uint32_t thisFrame);
-    // Any of the action's buttons, of its kind: held for the cursor, pressed for the rest.
-    // Nothing to test in a frame whose buttons were not captured, or had none down.
+    // Any of the action's inputs, of its kind: held for the cursor, pressed for the rest.
     bool PadDown(Action action) {
-        if (!state_.padAnyButton) return false;
-        for (std::uint32_t buttons = buttonTable_[static_cast<std::size_t>(action)]; buttons != 0;
-             buttons >>= 8) {
-            const std::uint32_t button = buttons & 0xFFu;
-            const std::uint32_t thisFrame = host::pad::controllerState + button;
-            if (ActsWhileHeld(action) ? PadHeld(thisFrame)
-                                      : PadPressed(thisFrame, host::pad::previousState + button)) {
-                return true;
-            }
-        }
-        return false;
+        const std::uint32_t inputs = ActsWhileHeld(action) ? state_.padHeld : state_.padPressed;
+        return (inputs & padTable_[static_cast<std::size_t>(action)]) != 0;
     }
     // The action's trigger: a key first, then a button.
     bool Triggered(Action action) { return KeyDown(action) || PadDown(action); }
@@ -161,7 +149,6 @@ class TaxiManager {
     void LowerWantedCap();
     void RestoreWantedCap();
     void ReleaseWantedCap();
-    std::uint16_t CapturedWord(std::uint32_t thisFrame) const;
     bool RidingEntryTest();
     void MenuActions();
     void StepCursor(std::int8_t (*step)(host::Host&, std::int8_t));
@@ -176,13 +163,11 @@ class TaxiManager {
 
     host::Host& host_;
     TaxiState& state_;
-    // An action's codes packed into one word, the first in the low byte, ended by a 0 byte:
-    // keys are 0x01..0xFE (a 0 would end them early and is left out), buttons 0x08..0x26.
-    static_assert(maxKeysPerAction <= 4 && maxButtonsPerAction <= 4,
-                  "an action's codes fit one 32-bit word");
+    // An action's keys packed into one word, the first in the low byte, ended by a 0 byte (a
+    // key code 0 would end them early and is left out).
+    static_assert(maxKeysPerAction <= 4, "an action's keys fit one 32-bit word");
     using KeyTable = std::array<std::uint32_t, actionCount>;
-    template <typename Map>
-    static KeyTable TableOf(const Map& map) {
+    static KeyTable KeyTableOf(const KeyMap& map) {
         KeyTable table{};
         for (Action action : allActions) {
             std::uint32_t& codes = table[static_cast<std::size_t>(action)];
@@ -195,8 +180,19 @@ class TaxiManager {
         }
         return table;
     }
+    // An action's controller inputs as one word of input bits.
+    using PadTable = std::array<std::uint32_t, actionCount>;
+    static PadTable PadTableOf(const PadMap& map) {
+        PadTable table{};
+        for (Action action : allActions) {
+            for (std::uint8_t input : map[action]) {
+                table[static_cast<std::size_t>(action)] |= PadInputBit(input);
+            }
+        }
+        return table;
+    }
     const KeyTable keyTable_;
-    const KeyTable buttonTable_;
+    const PadTable padTable_;
     const std::int32_t farePerTenUnits_;
 };
 

@@ -2,11 +2,9 @@
 // Every field of the service, with its value at load. One record of static storage
 // duration in the plug-in; the tests make their own.
 
-#include <array>
 #include <cstdint>
 
 #include "host/HostTypes.h"
-#include "host/Records.h"
 #include "taxi/Texts.h"
 
 namespace taxi {
@@ -43,13 +41,17 @@ struct TaxiState {
     // wantedCapLowered while a 0 sent has not been answered yet.
     bool wantedCapLowered = false;
     std::int32_t wantedCapBefore = 6;
-    // The controller's temporary state as the host's capture left it this frame; the host
-    // clears it before the process event. Not fresh: no capture since the last process event.
-    std::array<std::uint8_t, host::pad::stateSize> padCapture{};
-    bool padCaptureFresh = false;
-    // Whether any button word of that copy (0x08 to 0x27) is nonzero: in most frames none is,
-    // and the frame then tests no button at all.
-    bool padAnyButton = false;
+    // The controller as the service saw it, each input a bit (PadInputBit). padDown: down in
+    // the last capture that read the device, the service's own copy for telling a press.
+    // Since the last process event: padPressed, what went down in any capture (a press that
+    // lasted one of two captures is kept); padHeld, what the latest capture found down (none
+    // when it could not read the device, or when there was none).
+    std::uint32_t padDown = 0;
+    std::uint32_t padPressed = 0;
+    std::uint32_t padHeld = 0;
+    // The hat counts once a capture has found it centred: a state never written (no device)
+    // reads as up.
+    bool hatSeenCentred = false;
 };
 
 }  // namespace taxi

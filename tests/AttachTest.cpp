@@ -53,6 +53,10 @@ struct FakeStubs final : host::SiteStubs {
     void Give(std::size_t siteIndex, bool stillCalled) override {
         log.push_back("give " + std::to_string(siteIndex) + (stillCalled ? " kept" : " free"));
     }
+    std::optional<HostAddress> KeptStubFunction(std::size_t, HostAddress target) override {
+        if (const auto it = leftOver.find(target); it != leftOver.end()) return it->second;
+        return std::nullopt;
+    }
 
     std::vector<std::string> log;
     std::set<std::size_t> refused;
@@ -86,10 +90,11 @@ struct Rig {
         attachment.Subscribe(HostEvent::Process, Logging("ProcessFrame"));
     }
 
-    // What a patched site's stub does: the function it was handed, then the handlers.
-    void RunSite(std::size_t siteIndex) {
+    // What a patched site's stub does: the function it was handed, then the handlers with
+    // what it returned.
+    void RunSite(std::size_t siteIndex, std::int32_t hostResult = 0) {
         log.push_back("host " + Hex(attachment.SavedTarget(siteIndex)));
-        attachment.RunHandlers(siteIndex);
+        attachment.RunHandlers(siteIndex, hostResult);
     }
 
     FakeCodeMemory code;
@@ -554,7 +559,7 @@ constexpr HostAddress padUpdate100 = 0x492720;
 constexpr HostAddress capture100 = 0x583190;
 
 // A pad update that calls the capture with an E8 at each offset given, and something else
-// (a call of another function) at offset 0.
+// (a call of another function) at offset 0 and past its end.
 void LayOutPadUpdate(FakeCodeMemory& code, const std::vector<std::uint32_t>& captureCalls,
                      HostAddress update = padUpdate100, HostAddress capture = capture100) {
     std::vector<std::uint8_t> bytes(host::padUpdateScanLength + 8, 0x90);
@@ -567,32 +572,87 @@ void LayOutPadUpdate(FakeCodeMemory& code, const std::vector<std::uint32_t>& cap
     code.Poke(update, bytes);
 }
 
+// The pad capture's handler, logging the capture's result its stub hands it.
+Handler LoggingResult(std::vector<std::string>& log) {
+    return Handler::OfResult([&log](std::int32_t result) {
+        log.push_back("CapturePad(" + std::to_string(result) + ")");
+    });
+}
+
 TEST(PadSite, TheOneCaptureCallInThePadUpdateIsTheSeventhSiteAndRunsThePadHandler) {
+    // Anywhere in the pad update's 0x540 bytes: near its start, deep inside, at its end.
+    const std::uint32_t offsets[] = {0x31, 0x2F3, 0x53B};
     for (const HostVersion version : host::recognisedBuilds) {
         const std::size_t column = *host::BuildColumn(version);
         const HostAddress update = host::EntryOf(host::Binding::HostPadUpdate).address[column];
         const HostAddress capture = host::EntryOf(host::Binding::HostCapturePad).address[column];
+        const std::uint32_t at = offsets[column];
+        SCOPED_TRACE("build " + std::to_string(static_cast<int>(version)));
         Rig rig(version);
-        LayOutPadUpdate(rig.code, {0x31}, update, capture);
-        const std::vector<std::uint8_t> original = rig.code.Peek(update + 0x31, 5);
+        LayOutPadUpdate(rig.code, {at}, update, capture);
+        const std::vector<std::uint8_t> original = rig.code.Peek(update + at, 5);
         rig.SubscribeService();
-        rig.attachment.Subscribe(HostEvent::PadCapture, rig.Logging("CapturePad"));
+        rig.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(rig.log));
 
         EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached);
         EXPECT_EQ(rig.attachment.PadSiteStatus(), host::PadStatus::Attached);
-        EXPECT_EQ(rig.attachment.SiteAddress(host::padSiteIndex), update + 0x31);
+        EXPECT_EQ(rig.attachment.SiteAddress(host::padSiteIndex), update + at);
         ASSERT_EQ(rig.code.Writes().size(), host::siteCount);
-        EXPECT_EQ(rig.code.Writes().back(),
-                  (Access{update + 0x31,
-                          Bytes(host::EncodeCall(update + 0x31, Thunk(host::padSiteIndex)))}));
+        EXPECT_EQ(
+            rig.code.Writes().back(),
+            (Access{update + at, Bytes(host::EncodeCall(update + at, Thunk(host::padSiteIndex)))}));
         EXPECT_EQ(rig.attachment.SavedTarget(host::padSiteIndex), capture);
-        rig.RunSite(host::padSiteIndex);
-        EXPECT_THAT(rig.log, ElementsAre("host " + Hex(capture), "CapturePad"));
+        rig.RunSite(host::padSiteIndex, 0);
+        rig.RunSite(host::padSiteIndex, static_cast<std::int32_t>(0x8007001Eu));
+        EXPECT_THAT(rig.log, ElementsAre("host " + Hex(capture), "CapturePad(0)",
+                                         "host " + Hex(capture), "CapturePad(-2147024866)"));
 
         rig.attachment.Detach();
-        EXPECT_EQ(rig.code.Peek(update + 0x31, 5), original);
+        EXPECT_EQ(rig.code.Peek(update + at, 5), original);
         EXPECT_EQ(rig.attachment.State(host::padSiteIndex), SiteState::Restored);
     }
+}
+
+// We were unloaded under another plug-in that had taken the capture call over ours; it has
+// gone since and put back what it found there, a call of our stub, kept. The call is found
+// again and that stub taken up, as at the six listed sites.
+TEST(PadSite, ACaptureCallLeadingIntoAStubOfOursFromBeforeIsTakenBack) {
+    constexpr HostAddress oldStub = 0x10002060;
+    constexpr std::uint32_t at = 0x2F3;
+    Rig rig;
+    LayOutPadUpdate(rig.code, {});
+    rig.code.Poke(padUpdate100 + at, host::EncodeCall(padUpdate100 + at, oldStub));
+    rig.stubs.leftOver[oldStub] = capture100;
+    rig.SubscribeService();
+    rig.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(rig.log));
+
+    EXPECT_EQ(rig.attachment.PadSiteStatus(), host::PadStatus::Attached);
+    EXPECT_EQ(rig.attachment.SiteAddress(host::padSiteIndex), padUpdate100 + at);
+    EXPECT_EQ(rig.stubs.log.back(), "take 6 " + Hex(oldStub));
+    EXPECT_EQ(rig.attachment.SavedTarget(host::padSiteIndex), capture100);
+    rig.RunSite(host::padSiteIndex, 0);
+    EXPECT_THAT(rig.log, ElementsAre("host " + Hex(capture100), "CapturePad(0)"));
+    rig.attachment.Detach();
+    EXPECT_EQ(rig.code.Peek(padUpdate100 + at, 5),
+              Bytes(host::EncodeCall(padUpdate100 + at, capture100)));
+
+    // A stub of ours that calls something else is no call of the capture; one beside a direct
+    // call of the capture makes two.
+    Rig other;
+    LayOutPadUpdate(other.code, {});
+    other.code.Poke(padUpdate100 + at, host::EncodeCall(padUpdate100 + at, oldStub));
+    other.stubs.leftOver[oldStub] = 0x492000;
+    other.SubscribeService();
+    other.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(other.log));
+    EXPECT_EQ(other.attachment.PadSiteStatus(), host::PadStatus::NoCaptureCall);
+    Rig both;
+    LayOutPadUpdate(both.code, {0x40});
+    both.code.Poke(padUpdate100 + at, host::EncodeCall(padUpdate100 + at, oldStub));
+    both.stubs.leftOver[oldStub] = capture100;
+    both.SubscribeService();
+    both.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(both.log));
+    EXPECT_EQ(both.attachment.PadSiteStatus(), host::PadStatus::SeveralCalls);
+    EXPECT_EQ(both.attachment.PadCaptureCalls(), 2u);
 }
 
 TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
@@ -606,12 +666,13 @@ TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
     const Case cases[] = {
         {"no call of the capture", {}, [](Rig&) {}, host::PadStatus::NoCaptureCall, 0},
         {"two calls of the capture", {0x10, 0x40}, [](Rig&) {}, host::PadStatus::SeveralCalls, 2},
-        {"a call ending past the first 0x80 bytes",
-         {0x7C},
+        {"two calls far apart", {0x10, 0x4F0}, [](Rig&) {}, host::PadStatus::SeveralCalls, 2},
+        {"a call ending past the pad update's 0x540 bytes",
+         {0x53C},
          [](Rig&) {},
          host::PadStatus::NoCaptureCall,
          0},
-        {"the last call within them", {0x7B}, [](Rig&) {}, host::PadStatus::Attached, 1},
+        {"the last call within them", {0x53B}, [](Rig&) {}, host::PadStatus::Attached, 1},
         {"the pad update unreadable",
          {0x10},
          [](Rig& r) { r.code.FailReadsAt(padUpdate100); },

@@ -180,24 +180,12 @@ TEST_F(CoreTest, TheGateOpensOnlyPastItsThresholdMeasuredFromTheStamp) {
     }
 }
 
-TEST_F(CoreTest, KeysCountWhileDownPadButtonsOnTheirFirstFrame) {
+TEST_F(CoreTest, KeysCountWhileDown) {
     host.SetKey(key::hail, true);
     EXPECT_TRUE(taxi.KeyDown(key::hail));
     EXPECT_FALSE(taxi.KeyDown(key::skip));
     host.SetKey(key::hail, false);
     EXPECT_FALSE(taxi.KeyDown(key::hail));
-
-    // The words of this frame as the capture left them, before the host cleared them.
-    host.SetPad(host::pad::confirm, 255, 0);
-    PadUpdate();
-    EXPECT_TRUE(taxi.PadPressed(host::pad::confirm, host::pad::Previous(host::pad::confirm)));
-    host.SetPad(host::pad::confirm, 255, 255);
-    PadUpdate();
-    EXPECT_FALSE(taxi.PadPressed(host::pad::confirm, host::pad::Previous(host::pad::confirm)));
-    EXPECT_TRUE(taxi.PadHeld(host::pad::confirm));
-    host.SetPad(host::pad::confirm, 0, 255);
-    PadUpdate();
-    EXPECT_FALSE(taxi.PadHeld(host::pad::confirm));
 }
 
 }  // namespace

@@ -23,19 +23,19 @@ constexpr std::uint32_t vehicleRecordSize = 0x5A8;
 const Calls fadeIn = {"HostSetFadeColour(0, 0, 0)", "HostFade(2, 1)",
                       "ScriptCommand(B4 01 01 00 00 00 00 01 01 00 00 00)"};
 
-// Every trigger of the riding step, by virtual-key code or by pad word (this frame, and the
-// previous frame's word, left up, for the buttons that count a press).
+// Every trigger of the riding step, by virtual-key code or by the controller's default input
+// (a button by number, 17 to 20 the d-pad up, down, left, right).
 struct Trigger {
     const char* what;
     int key;
-    std::uint32_t padWord;
+    std::uint8_t padInput;
 };
 const Trigger triggers[] = {
-    {"Up", 0x26, 0},        {"W", 0x57, 0},         {"pad menu", 0, 0x8E}, {"Left", 0x25, 0},
-    {"A", 0x41, 0},         {"pad left", 0, 0x92},  {"Right", 0x27, 0},    {"D", 0x44, 0},
-    {"pad right", 0, 0x94}, {"Down", 0x28, 0},      {"S", 0x53, 0},        {"pad confirm", 0, 0x90},
-    {"G", 0x47, 0},         {"pad skip", 0, 0x9A},  {"Space", 0x20, 0},    {"pad hold", 0, 0xA0},
-    {"1", 0x31, 0},         {"numeric 1", 0x61, 0}, {"2", 0x32, 0},        {"numeric 2", 0x62, 0},
+    {"Up", 0x26, 0},      {"W", 0x57, 0},         {"pad menu", 0, 17}, {"Left", 0x25, 0},
+    {"A", 0x41, 0},       {"pad left", 0, 19},    {"Right", 0x27, 0},  {"D", 0x44, 0},
+    {"pad right", 0, 20}, {"Down", 0x28, 0},      {"S", 0x53, 0},      {"pad confirm", 0, 18},
+    {"G", 0x47, 0},       {"pad skip", 0, 3},     {"Space", 0x20, 0},  {"pad hold", 0, 1},
+    {"1", 0x31, 0},       {"numeric 1", 0x61, 0}, {"2", 0x32, 0},      {"numeric 2", 0x62, 0},
 };
 
 // The player rides a cab at the origin to Kenji's Casino; the menu is open on Capital Autos,
@@ -48,11 +48,11 @@ class DarkSecondTest : public sim::TaxiTest {
         cab = host.AddCab(0, "cab", {0, 0, 0});
         state.playerPed = host.playerPed;
         Held(cab);
-        // The host's drive command sets the cab's drive going, 0x15A nonzero, before it
-        // returns; the host clears it again when the drive is over.
+        // The host's drive command gives the cab its drive mission, 0x15A = 12 (go to the
+        // coordinates, accurately), before it returns; the host sets 0 when the drive is over.
         host.onCommand = [this](const std::uint8_t* bytes, std::size_t size) {
             if (size >= 2 && bytes[0] == 0xC2 && bytes[1] == 0x02) {
-                host.Poke(cab, host::Field<std::uint8_t>{0x15A}, std::uint8_t{2});
+                host.Poke(cab, host::Field<std::uint8_t>{0x15A}, std::uint8_t{12});
             }
         };
     }
@@ -75,7 +75,7 @@ class DarkSecondTest : public sim::TaxiTest {
     }
     void Press(const Trigger& t, bool down) {
         if (t.key != 0) host.SetKey(t.key, down);
-        if (t.padWord != 0) host.SetPadWord(t.padWord, down ? 1 : 0);
+        if (t.padInput != 0) host.SetPadInput(t.padInput, down);
     }
     std::vector<std::uint8_t> CabBytes() { return host.PeekBytes(cab, vehicleRecordSize); }
 
@@ -121,11 +121,17 @@ TEST_F(DarkSecondTest, BetweenTheMoveAndTheFadeInNoKeyOrPadButtonActs) {
         EXPECT_EQ(host.Money(), 10000 - 144) << trigger.what;
         EXPECT_FALSE(state.tripActive) << trigger.what;
 
-        // Once faded in, the same trigger acts again. The host has driven the cab off, so a
-        // skip is far enough from its target too.
+        // Once faded in, the same trigger acts again: a key held, a button pressed anew (let
+        // go in one capture, down in the next). The host has driven the cab off, so a skip is
+        // far enough from its target too.
         host.SetPosition(cab, {0, 0, 0});
         host.Poke(cab, host::Field<std::int32_t>{0x224}, std::int32_t{-7});
         const std::vector<std::uint8_t> cabFadedIn = CabBytes();
+        if (trigger.padInput != 0) {
+            Press(trigger, false);
+            PadUpdate();
+            Press(trigger, true);
+        }
         Frame(t + 2502);
         const bool acted =
             !host.TakeCalls().empty() || CabBytes() != cabFadedIn || state.lastInputTime != t;

@@ -160,14 +160,15 @@ TEST_F(HailTest, EmptyPoolsFindNothing) {
 
 TEST_F(HailTest, ThePadButtonHailsOncePerPress) {
     host.AddCab(0, "cab", {1, 0, 0});
-    host.SetPad(host::pad::hail, 255, 0);
+    host.SetButton(7, true);
     Frame(1000);
     EXPECT_NE(state.taxi, host::none);
     state.taxi = host::none;
-    host.SetPad(host::pad::hail, 255, 255);  // still held
-    Frame(2000);
+    Frame(2000);  // still held
     EXPECT_EQ(state.taxi, host::none);
-    host.SetPad(host::pad::hail, 255, 0);  // pressed again
+    host.SetButton(7, false);
+    Frame(2500);
+    host.SetButton(7, true);  // pressed again
     Frame(3000);
     EXPECT_NE(state.taxi, host::none);
 }

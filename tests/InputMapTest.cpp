@@ -1,7 +1,8 @@
-// The input map as the player meets it: every action's keys by virtual-key code, its pad
-// word of this frame and of the previous frame, its gate and whether it stamps. The codes
-// and offsets below are written out here, not taken from the service, so that a slip in
-// any one of them fails: a dead key or pad button is otherwise only found by a player.
+// The input map as the player meets it: every action's keys by virtual-key code, its
+// controller input by default (a button by number, or a direction of the d-pad, the hat), its
+// gate and whether it stamps. The codes below are written out here, not taken from the
+// service, so that a slip in any one of them fails: a dead key or pad button is otherwise only
+// found by a player.
 
 #include <cstdint>
 #include <cstdio>
@@ -26,8 +27,8 @@ struct Action {
     bool riding;    // pedState 44 (else 1, on foot)
     bool menuOpen;  // the action needs the menu open
     std::vector<int> keys;
-    std::uint32_t padWord;      // this frame's word; 0: no pad trigger
-    std::uint32_t padPrevious;  // the previous frame's word; 0: the button counts while held
+    std::uint8_t padInput;  // 1 to 16 a button, 17 to 20 the d-pad up, down, left, right
+    bool whileHeld;         // the input counts while held, not only as it goes down
     std::uint32_t threshold;
     bool stamps;
     // What the host sees when the action acts: its calls, the cursor after it, and one cab
@@ -39,26 +40,26 @@ struct Action {
     std::int32_t cabValue;
 };
 
-// The map, one action a row: keys, pad words, gate and stamp, then what the host sees.
+// The map, one action a row: keys, pad input, gate and stamp, then what the host sees.
 // clang-format off
 const Action inputMap[] = {
-    {"hail",        false, false, {0x45},       0x86, 0x32, 250, true,
+    {"hail",        false, false, {0x45},       7,  false, 250, true,
      {"HostPedPrepareOrder(player)", "HostSetPedObjective(player, 14, cab)"}, 5, 0x15B, 1, 5},
-    {"menu",        true,  false, {0x26, 0x57}, 0x8E, 0x3A, 350, true,
+    {"menu",        true,  false, {0x26, 0x57}, 17, false, 350, true,
      {"HostPlaySound(160, 0)"}, 5, 0, 0, 0},
-    {"cursorLeft",  true,  true,  {0x25, 0x41}, 0x92, 0,    250, true,
+    {"cursorLeft",  true,  true,  {0x25, 0x41}, 19, true,  250, true,
      {"HostPlaySound(160, 0)"}, 4, 0, 0, 0},
-    {"cursorRight", true,  true,  {0x27, 0x44}, 0x94, 0,    250, true,
+    {"cursorRight", true,  true,  {0x27, 0x44}, 20, true,  250, true,
      {"HostPlaySound(160, 0)"}, 6, 0, 0, 0},
-    {"confirm",     true,  true,  {0x28, 0x53}, 0x90, 0x3C, 250, true,
+    {"confirm",     true,  true,  {0x28, 0x53}, 18, false, 250, true,
      {"HostHelpText(\"You don't have enough money for: Salvatore's Gentlemen's Club "
       "(Portland)\", 1)"}, 5, 0, 0, 0},
-    {"skip",        true,  false, {0x47},       0x9A, 0x46, 500, true,
+    {"skip",        true,  false, {0x47},       3,  false, 500, true,
      {"ScriptCommand(B4 01 01 00 00 00 00 01 00 00 00 00)", "HostSetFadeColour(0, 0, 0)",
       "HostFade(0.5, 0)"}, 5, 0, 0, 0},
-    {"hold",        true,  false, {0x20},       0xA0, 0x4C, 250, true,  {}, 5, 0x15B, 1, 5},
-    {"rideKey1",    true,  false, {0x31, 0x61}, 0,    0,    500, false, {}, 5, 0x224, 4, 2},
-    {"rideKey2",    true,  false, {0x32, 0x62}, 0,    0,    500, false, {}, 5, 0x224, 4, 1},
+    {"hold",        true,  false, {0x20},       1,  false, 250, true,  {}, 5, 0x15B, 1, 5},
+    {"rideKey1",    true,  false, {0x31, 0x61}, 0,  false, 500, false, {}, 5, 0x224, 4, 2},
+    {"rideKey2",    true,  false, {0x32, 0x62}, 0,  false, 500, false, {}, 5, 0x224, 4, 1},
 };
 // clang-format on
 
@@ -75,7 +76,7 @@ void PrintTo(const Trigger& t, std::ostream* os) {
     if (t.key != 0) {
         *os << " key 0x" << std::hex << t.key << std::dec;
     } else {
-        *os << " pad word 0x" << std::hex << t.action->padWord << std::dec << " "
+        *os << " pad input " << static_cast<int>(t.action->padInput) << " "
             << (t.pad == Pad::pressed ? "pressed"
                 : t.pad == Pad::held  ? "held"
                                       : "released");
@@ -86,7 +87,7 @@ std::vector<Trigger> AllTriggers() {
     std::vector<Trigger> all;
     for (const Action& a : inputMap) {
         for (int k : a.keys) all.push_back({&a, k, Pad::none});
-        if (a.padWord != 0) {
+        if (a.padInput != 0) {
             for (Pad p : {Pad::pressed, Pad::held, Pad::released}) all.push_back({&a, 0, p});
         }
     }
@@ -143,33 +144,23 @@ class InputMapTest : public sim::TaxiTest, public ::testing::WithParamInterface<
             }
         }
     }
-    void Press() {
+    // Before the frame at the threshold: a pressed input is still up, a held or released one
+    // already down; before the frame after it, a released input is up again.
+    void PressBefore() {
         const Trigger& t = GetParam();
         if (t.key != 0) host.SetKey(t.key, true);
-        const Action& a = *t.action;
-        switch (t.pad) {
-            case Pad::pressed:
-                host.SetPadWord(a.padWord, 1);
-                if (a.padPrevious != 0) host.SetPadWord(a.padPrevious, 0);
-                break;
-            case Pad::held:
-                host.SetPadWord(a.padWord, 1);
-                if (a.padPrevious != 0) host.SetPadWord(a.padPrevious, 1);
-                break;
-            case Pad::released:
-                host.SetPadWord(a.padWord, 0);
-                if (a.padPrevious != 0) host.SetPadWord(a.padPrevious, 1);
-                break;
-            case Pad::none:
-                break;
-        }
+        if (t.pad != Pad::none) host.SetPadInput(t.action->padInput, t.pad != Pad::pressed);
+    }
+    void PressNow() {
+        const Trigger& t = GetParam();
+        if (t.pad != Pad::none) host.SetPadInput(t.action->padInput, t.pad != Pad::released);
     }
     bool ShouldAct() const {
         const Trigger& t = GetParam();
         if (t.key != 0) return true;
         if (t.pad == Pad::pressed) return true;
-        // Only the buttons without a previous-frame word count while held.
-        return t.pad == Pad::held && t.action->padPrevious == 0;
+        // Only the cursor's inputs count while held.
+        return t.pad == Pad::held && t.action->whileHeld;
     }
     std::int32_t CabField() {
         const Action& a = *GetParam().action;
@@ -198,12 +189,13 @@ TEST_P(InputMapTest, TheTriggerActsOnlyOnceMoreThanItsThresholdHasPassed) {
     state.lastInputTime = 10000;
     state.inputStamped = true;
     host.TakeCalls();
-    Press();
+    PressBefore();
 
     Frame(10000 + a.threshold);
     ExpectIdle("at the threshold");
 
     const std::uint32_t now = 10000 + a.threshold + 1;
+    PressNow();
     Frame(now);
     if (!ShouldAct()) {
         ExpectIdle("past the threshold");

@@ -135,11 +135,9 @@ TEST_F(RemappedKeysTest, AnActionWithoutKeysStillAnswersItsPadButton) {
     host.SetKey(0x76, false);
     host.SetKey(key::hold, false);
 
-    host.SetPad(host::pad::hold, 255, 0);
+    host.SetButton(1, true);
     host.clock = 6000;
-    host.CaptureController();
-    noKeyEvents.Raise(host::HostEvent::PadCapture);
-    host.ClearTemporaryStates();
+    noKeyEvents.Raise(host::HostEvent::PadCapture, host.CaptureDevice());
     noKeyEvents.Raise(host::HostEvent::Process);
     EXPECT_EQ(noKeyState.lastInputTime, 6000u) << "the pad button holds the cab";
     EXPECT_EQ(host.Peek(cab, host::vehicle::holdMode), 5);

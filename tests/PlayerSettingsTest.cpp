@@ -15,9 +15,9 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 namespace vehicle = host::vehicle;
 
-// Button offsets in a controller state, written out as the settings' names give them.
-constexpr std::uint8_t l1 = 0x08, l2 = 0x0A, r1 = 0x0C, dpadUp = 0x10, square = 0x1C,
-                       triangle = 0x1E, cross = 0x20, l3 = 0x24;
+// Inputs by number, as a PlayStation pad's buttons are numbered, and the d-pad.
+constexpr std::uint8_t cross = 2, triangle = 4, r1 = 6, l2 = 7, l3 = 11;
+constexpr std::uint8_t dpadUp = padinput::dpadUp;
 
 // A service built with the maps and rate given, riding a held cab at the origin with 1000 in
 // the player's account.
@@ -30,24 +30,29 @@ struct Ride {
         cab = host.AddCab(0, "cab", {0, 0, 0});
         host.Poke(cab, host::Field<std::uint8_t>{0x15A}, std::uint8_t{11});
         events.Raise(host::HostEvent::Reset);
+        Capture();  // the controller at rest
         state.playerPed = host.playerPed;
         sim::HoldInState(host, state, cab);
         host.TakeCalls();
     }
-    // One host frame with the controller's button at that offset down or up, and down or up
-    // in the frame before.
-    void Frame(std::uint32_t clock, std::uint8_t button = 0, bool down = false,
+    void Capture() { events.Raise(host::HostEvent::PadCapture, host.CaptureDevice()); }
+    // One host frame with the controller's input down or up, and down or up in the frame
+    // before (which the game spent paused, so that the service read no input in it).
+    void Frame(std::uint32_t clock, std::uint8_t input = 0, bool down = false,
                bool downBefore = false) {
-        host.clock = clock;
-        if (button != 0) {
-            host.SetPadWord(host::pad::controllerState + button, down ? 1 : 0);
-            host.SetPadWord(host::pad::previousState + button, downBefore ? 1 : 0);
+        if (input != 0) {
+            host.SetPadInput(input, downBefore);
+            host.clock = clock - 1;
+            host.paused = 1;
+            Capture();
+            events.Raise(host::HostEvent::Process);
+            host.paused = 0;
+            host.SetPadInput(input, down);
         }
-        host.CaptureController();
-        events.Raise(host::HostEvent::PadCapture);
-        host.ClearTemporaryStates();
+        host.clock = clock;
+        Capture();
         events.Raise(host::HostEvent::Process);
-        if (button != 0) host.SetPadWord(host::pad::controllerState + button, 0);
+        if (input != 0) host.SetPadInput(input, false);
     }
 
     sim::SimHost host;
@@ -68,25 +73,21 @@ PadMap Remapped() {
     return buttons;
 }
 
-TEST(PlayerSettingsTest, TheDefaultButtonsAreTheInputMapsWords) {
+// The input map's buttons are the game's slots; its defaults set them from these buttons in
+// a car, with the d-pad from the hat.
+TEST(PlayerSettingsTest, TheDefaultButtonsAreTheOnesThatSetTheInputMapsSlots) {
     const PadMap buttons = DefaultPadMap();
     const struct {
         Action action;
-        std::vector<std::uint8_t> offsets;
+        std::vector<std::uint8_t> inputs;
     } cases[] = {
-        {Action::Hail, {0x86 - 0x7E}},
-        {Action::Menu, {0x8E - 0x7E}},
-        {Action::CursorLeft, {0x92 - 0x7E}},
-        {Action::CursorRight, {0x94 - 0x7E}},
-        {Action::Confirm, {0x90 - 0x7E}},
-        {Action::Skip, {0x9A - 0x7E}},
-        {Action::Hold, {0xA0 - 0x7E}},
-        {Action::RideKey1, {}},
-        {Action::RideKey2, {}},
+        {Action::Hail, {7}},         {Action::Menu, {17}},    {Action::CursorLeft, {19}},
+        {Action::CursorRight, {20}}, {Action::Confirm, {18}}, {Action::Skip, {3}},
+        {Action::Hold, {1}},         {Action::RideKey1, {}},  {Action::RideKey2, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(std::vector<std::uint8_t>(buttons[c.action].begin(), buttons[c.action].end()),
-                  c.offsets)
+                  c.inputs)
             << static_cast<int>(c.action);
     }
     EXPECT_TRUE(ActsWhileHeld(Action::CursorLeft));
@@ -135,7 +136,7 @@ TEST(PlayerSettingsTest, AnActionWithNoButtonIsLeftToItsKeys) {
     buttons[Action::Hold] = {};
     Ride ride(buttons);
     ride.host.Poke(ride.cab, vehicle::holdMode, std::uint8_t{0});
-    ride.Frame(1000, 0x22, true);  // Circle, the hold's default
+    ride.Frame(1000, 1, true);  // button 1, the hold's default
     EXPECT_EQ(ride.host.Peek(ride.cab, vehicle::holdMode), 0);
     EXPECT_THAT(ride.host.TakeCalls(), IsEmpty());
     ride.host.SetKey(0x20, true);  // Space
@@ -143,17 +144,21 @@ TEST(PlayerSettingsTest, AnActionWithNoButtonIsLeftToItsKeys) {
     EXPECT_EQ(ride.host.Peek(ride.cab, vehicle::holdMode), 5);
 }
 
-TEST(PlayerSettingsTest, ButtonsAreNotAddedTwiceNorBeyondTwoNorOutsideTheButtons) {
+TEST(PlayerSettingsTest, ButtonsAreNotAddedTwiceNorBeyondTwoNorOutsideTheInputs) {
     ActionButtons b;
-    EXPECT_TRUE(b.Add(l1));
-    EXPECT_FALSE(b.Add(l1));
-    EXPECT_TRUE(b.Add(cross));
-    EXPECT_FALSE(b.Add(square)) << "two at most";
+    EXPECT_TRUE(b.Add(l2));
+    EXPECT_FALSE(b.Add(l2));
+    EXPECT_TRUE(b.Add(padinput::dpadRight));
+    EXPECT_FALSE(b.Add(cross)) << "two at most";
     ActionButtons c;
-    for (int offset : {0x00, 0x06, 0x09, 0x28, 0x7E}) {
-        EXPECT_FALSE(c.Add(static_cast<std::uint8_t>(offset))) << offset;
+    for (int input : {0, 21, 0x20, 0x7E, 0xFF}) {
+        EXPECT_FALSE(c.Add(static_cast<std::uint8_t>(input))) << input;
     }
     EXPECT_EQ(c.Count(), 0u);
+    for (int input : {1, 16, 17, 20}) {
+        ActionButtons d;
+        EXPECT_TRUE(d.Add(static_cast<std::uint8_t>(input))) << input;
+    }
 }
 
 // The rate multiplies every leg; free rides ask nothing of the money and say so.

@@ -69,16 +69,18 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
     settings::SettingsFolders folders{"C:\\Games\\scripts", "C:\\Games", false, "", ""};
     const auto settingsOf = [&folders](settings::SettingsFile file, const char* text = "") {
         return settings::SettingsReport("TaxiService.ini", file, settings::ParseSettings(text),
-                                        folders);
+                                        true, folders);
     };
     settings::SettingsFolders withIni = folders;
     withIni.settingsThere = "C:\\Games\\TaxiService.ini";
-    const auto iniElsewhere = settings::SettingsReport(
-        "TaxiService.ini", settings::SettingsFile::Missing, settings::ParseSettings(""), withIni);
+    const auto iniElsewhere =
+        settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Missing,
+                                 settings::ParseSettings(""), true, withIni);
     settings::SettingsFolders withAsi{"C:\\Games", "C:\\Games\\scripts", true, "",
                                       "C:\\Games\\scripts\\TaxiService.asi"};
-    const auto asiElsewhere = settings::SettingsReport(
-        "TaxiService.ini", settings::SettingsFile::Read, settings::ParseSettings(""), withAsi);
+    const auto asiElsewhere =
+        settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Read,
+                                 settings::ParseSettings(""), true, withAsi);
     std::string many = "[Keys]\n";
     for (int i = 0; i < 25; ++i) many += "Nonsense = x\n";
     const auto padOn = Written(LoadOutcome::Attached, HostVersion::Build100, [](LoadFacts& f) {
@@ -159,7 +161,7 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
         {problems[0], nullptr},
         {problems[1], nullptr},
         {settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Read,
-                                  settings::ParseSettings("\xFF\xFE"))[1],
+                                  settings::ParseSettings("\xFF\xFE"), true)[1],
          " (save"},
         {settingsOf(settings::SettingsFile::Read, many.c_str())[21], nullptr},
         {settingsOf(settings::SettingsFile::Missing)[1].substr(

@@ -1,6 +1,7 @@
-// The service against the host as it really runs its frame: pad buttons that the host clears
-// before the process event, a player's record that a load moves, pool slots given to other
-// vehicles, a wanted cap that a mission set, a saved clock past 2^31 ms, money at its bottom.
+// The service against the host as it really runs its frame: controller buttons that the
+// capture leaves in the controls manager, a player's record that a load moves, pool slots
+// given to other vehicles, a wanted cap that a mission set, a saved clock past 2^31 ms, money
+// at its bottom.
 
 #include <limits>
 #include <string>
@@ -53,56 +54,42 @@ class RealHostTest : public sim::TaxiTest {
 
 // --- The controller's buttons.
 
-TEST_F(RealHostTest, ControllerButtonsAreReadFromTheCaptureNotFromTheClearedPad) {
-    host.SetPad(host::pad::hail, 1, 0);
+TEST_F(RealHostTest, ControllerButtonsAreTheDeviceStateTheCaptureLeftInTheControlsManager) {
+    // The hail's button 7 down in the state the capture wrote last, at 0x114.
+    host.SetButton(7, true);
     Frame(1000);
-    EXPECT_EQ(state.taxi, cab) << "the hail button, captured before the host cleared it";
-    EXPECT_EQ(host.Peek(host.pad, host::Field<std::uint16_t>{host::pad::hail}), 0)
-        << "the pad record itself holds zero by the process event";
+    EXPECT_EQ(state.taxi, cab) << "the hail button of the state the capture wrote";
+    host.SetButton(7, false);
+    Frame(1500);
 
-    // The same word left in the pad record, but no capture since the last process event
-    // (the host skipped its pad update): nothing fires.
-    state = TaxiState{};
-    state.playerPed = host.playerPed;
-    host.SetPad(host::pad::hail, 0, 0);
-    host.Poke(host.pad, host::Field<std::uint16_t>{host::pad::hail}, std::uint16_t{1});
-    host.clock = 2000;
-    events.Raise(host::HostEvent::Process);
-    EXPECT_EQ(state.taxi, host::none) << "the pad record's word is not what the service reads";
-
-    // Captured in one frame, not refreshed in the next: the old copy reads as zero.
-    host.Poke(host.pad, host::Field<std::uint16_t>{host::pad::hail}, std::uint16_t{0});
-    host.SetPad(host::pad::hail, 1, 0);
-    PadUpdate();
-    host.SetPad(host::pad::hail, 0, 0);
-    host.clock = 3000;
-    events.Raise(host::HostEvent::Process);  // consumes the capture
+    // Down in the state before it only, at 0x4 (as after a capture that let it go): no press.
     state.taxi = host::none;
-    host.SetPad(host::pad::hail, 1, 0);  // held, but no pad update runs
-    host.clock = 4000;
+    const host::Field<std::uint8_t> previousButton7{host::controls::previousDeviceState +
+                                                    host::device::buttons + 6};
+    host.Poke(host.controls, previousButton7, host::device::buttonDown);
+    host.clock = 2000;
+    events.Raise(host::HostEvent::PadCapture, 0);
     events.Raise(host::HostEvent::Process);
-    EXPECT_EQ(state.taxi, host::none) << "a stale capture";
-}
+    EXPECT_EQ(state.taxi, host::none) << "the state before the last one is not read";
 
-TEST_F(RealHostTest, TheGamesOwnBindingsInTheNewStateTriggerNothing) {
-    // In a car the game's brake keys set word 0x1C of the new state and of the keyboard's
-    // state, its fire buttons 0x22: the skip's and the hold's words. Only the controller's
-    // own buttons count, so with the menu open and far from the target nothing happens.
-    Hail(1000);
-    SetPlayerState(pedstate::riding);
-    state.tripTarget = {900, 0, 0};
-    state.destinationLabel.visible = true;
-    state.destinationLabel.startTime = 1000;
-    state.destinationLabel.durationMs = 100000;
-    for (std::uint32_t at = 0; at < host::pad::stateSize; at += 2) {
-        for (std::uint32_t st :
-             {host::pad::newState, host::pad::keyboardState, host::pad::mouseState}) {
-            host.SetPadWord(st + at, 0xFF);
-        }
-    }
-    for (std::uint32_t clock = 5000; clock < 8000; clock += 300) Frame(clock);
-    EXPECT_THAT(host.calls, IsEmpty());
-    EXPECT_FALSE(state.skipActive);
+    // Down in the state, but no capture since the last process event (the host skipped its
+    // pad update): nothing fires.
+    const host::Field<std::uint8_t> button7{host::controls::deviceState + host::device::buttons +
+                                            6};
+    host.Poke(host.controls, button7, host::device::buttonDown);
+    host.clock = 3000;
+    events.Raise(host::HostEvent::Process);
+    EXPECT_EQ(state.taxi, host::none) << "no capture, no input";
+    // A capture that could not read the device leaves the same state there: nothing either.
+    host.clock = 4000;
+    events.Raise(host::HostEvent::PadCapture, sim::SimHost::inputLost);
+    events.Raise(host::HostEvent::Process);
+    EXPECT_EQ(state.taxi, host::none) << "a failed capture, no input";
+    // Read once a capture says it read the device.
+    host.clock = 5000;
+    events.Raise(host::HostEvent::PadCapture, 0);
+    events.Raise(host::HostEvent::Process);
+    EXPECT_EQ(state.taxi, cab) << "the press, once a capture succeeds";
 }
 
 // --- The player's record.
@@ -275,7 +262,7 @@ TEST_F(RealHostTest, AMissionsCapSurvivesARideAndAnUnknownOneBecomesSix) {
     EXPECT_EQ(host.calls.front(), "HostRideModeSignal(6)");
 }
 
-TEST_F(RealHostTest, ACapLoweredIsPutBackWhenTheCabIsForgottenOrReplacedButNotAfterAReset) {
+TEST_F(RealHostTest, ACapLoweredIsPutBackWhenTheCabIsForgottenOrReplacedOrTheGameStartsAnew) {
     // Forgotten: its slot given away.
     host.maxWantedLevel = 3;
     Hail(1000);
@@ -303,11 +290,18 @@ TEST_F(RealHostTest, ACapLoweredIsPutBackWhenTheCabIsForgottenOrReplacedButNotAf
     ASSERT_FALSE(host.calls.empty());
     EXPECT_EQ(host.calls.front(), "HostRideModeSignal(5)");
 
-    // A reset: the host starts with its own cap; nothing is sent, then or later.
+    // A new game in the middle of a hold: the host never resets its maximum wanted level, so
+    // the reset sends the cap remembered, once; nothing is sent after it.
     SetPlayerState(pedstate::signal);
-    Frame(2600);
-    Reset();
     host.calls.clear();
+    Frame(2600);
+    ASSERT_THAT(host.calls, ElementsAre("HostRideModeSignal(0)"));
+    host.calls.clear();
+    Reset();
+    EXPECT_THAT(host.calls, ElementsAre("HostRideModeSignal(5)"));
+    EXPECT_EQ(host.maxWantedLevel, 5);
+    host.calls.clear();
+    Reset();
     SetPlayerState(pedstate::onFoot);
     Frame(20000);
     EXPECT_THAT(host.calls, IsEmpty());

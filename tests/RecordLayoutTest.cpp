@@ -30,9 +30,10 @@ const Ranges vehicleFields = {
     {0x1B4, 4}, {0x1B8, 4}, {0x1BC, 4}, {0x1C0, 4}, {0x1C4, 4}, {0x1F7, 1}, {0x224, 4}};
 const Ranges accountFields = {{0xAC, 4}};
 const Ranges poolFields = {{0, 4}, {4, 4}, {8, 4}};
-// The controller's temporary state, which the capture copies whole, and the previous frame's
-// words of the buttons the service reads.
-const Ranges padFields = {{0x7E, 0x2A}, {0x32, 2}, {0x3A, 2}, {0x3C, 2}, {0x46, 2}, {0x4C, 2}};
+// The controls manager: the device state the capture wrote last, at 0x114, of which the
+// service reads the hat and the sixteen buttons in one read (the other three hats lie between
+// them), and the state before it at 0x4, which only the host's capture writes.
+const Ranges controlsFields = {{0x24, 4}, {0x34, 16}, {0x134, 0x20}};
 constexpr std::uint32_t slotStride = 0x5A8;
 // The fields the service writes in the cab; filled with a marker before each step so that
 // every byte it writes shows, even one that writes the value already there.
@@ -80,7 +81,7 @@ class RecordLayoutTest : public sim::TaxiTest {
         host.Name(cab, "cab");
         flags = host.Map("pool flags", 3);
         pool = host.MapFields("vehicle pool", 12, poolFields);
-        host.pad = host.MapFields("pad 0", 0xFC, padFields);
+        host.controls = host.MapFields("controls", 0x224, controlsFields);
 
         host.playerPed = player;
         host.SetAccount(player, account);
@@ -120,7 +121,12 @@ class RecordLayoutTest : public sim::TaxiTest {
     T Peek(HostAddress record, std::uint32_t offset) {
         return host.Peek(record, host::Field<T>{offset});
     }
-    void Pad(std::uint32_t offset, std::uint16_t value) { host.SetPadWord(offset, value); }
+    // A controller input by its number: a button, or 17 to 20, the d-pad up, down, left, right.
+    // Let go, it is captured up at once, so that the next frame with it down is a press.
+    void Pad(std::uint8_t input, bool down) {
+        host.SetPadInput(input, down);
+        if (!down) PadUpdate();
+    }
 
     using Snapshot = std::map<std::uint32_t, std::vector<std::uint8_t>>;
     Snapshot Take(HostAddress record, const Ranges& ranges) {
@@ -156,11 +162,11 @@ TEST_F(RecordLayoutTest, ARideByThePadWritesExactlyTheFieldsOfTheLayout) {
     const Snapshot passengerBefore = Take(passenger, pedFields);
     const Snapshot carBefore = Take(car, vehicleFields);
 
-    // Hail: the button's word of this frame at 0x86, of the previous frame at 0x32.
+    // Hail: button 7.
     MarkCab(0x81);
-    Pad(0x86, 1);
+    Pad(7, true);
     Frame(1000);
-    Pad(0x86, 0);
+    Pad(7, false);
     EXPECT_THAT(host.TakeCalls(),
                 ElementsAre("HostSetPedObjective(passenger, 13, cab)",
                             "HostPedPrepareOrder(player)", "HostSetPedObjective(player, 14, cab)"));
@@ -169,22 +175,22 @@ TEST_F(RecordLayoutTest, ARideByThePadWritesExactlyTheFieldsOfTheLayout) {
                             Field(0x15B, {5}), Field(0x15C, BytesOf<std::uint32_t>(3500)),
                             Field(0x164, {0})));
 
-    // Riding: menu (0x8E), two steps right (0x94), one left (0x92), one right, confirm (0x90).
+    // Riding: menu (d-pad up), two steps right, one left, one right, confirm (d-pad down).
     Poke<std::int32_t>(player, 0x224, 44);
     Frame(1500);
     MarkCab(0xFF);
     std::uint32_t clock = 1500;
-    for (std::uint32_t word : {0x8Eu, 0x94u, 0x94u, 0x92u, 0x94u}) {
-        Pad(word, 1);
+    for (std::uint8_t input : {17, 20, 20, 19, 20}) {
+        Pad(input, true);
         Frame(clock += 400);
-        Pad(word, 0);
+        Pad(input, false);
     }
     EXPECT_EQ(state.selectedIndex, 2);
     EXPECT_THAT(CabChanges(), IsEmpty()) << "the menu writes nothing";
     host.TakeCalls();
-    Pad(0x90, 1);
+    Pad(18, true);
     Frame(clock += 400);
-    Pad(0x90, 0);
+    Pad(18, false);
     EXPECT_THAT(
         host.TakeCalls(),
         ElementsAre("HostPlaySound(160, 0)", "ScriptCommand(66 04 01 01 00 00 00 01 01 00 00 00)",
@@ -195,11 +201,11 @@ TEST_F(RecordLayoutTest, ARideByThePadWritesExactlyTheFieldsOfTheLayout) {
                             Field(0x168, BytesOf(1061.0f)), Field(0x16C, BytesOf(-398.75f)),
                             Field(0x170, BytesOf(15.43f)), Field(0x1F7, {0xBF})));
 
-    // Hold (0xA0, previous 0x4C), then ride key 1, then ride key 2.
+    // Hold (button 1), then ride key 1, then ride key 2.
     MarkCab(0xBF);
-    Pad(0xA0, 1);
+    Pad(1, true);
     Frame(clock += 400);
-    Pad(0xA0, 0);
+    Pad(1, false);
     EXPECT_THAT(CabChanges(), ElementsAre(Field(0x14C, BytesOf(clock)), Field(0x159, {marker, 11}),
                                           Field(0x15B, {5}), Field(0x15C, BytesOf(clock + 2500)),
                                           Field(0x164, {0})));
@@ -220,14 +226,14 @@ TEST_F(RecordLayoutTest, ARideByThePadWritesExactlyTheFieldsOfTheLayout) {
     EXPECT_THAT(host.TakeCalls(), IsEmpty());
     Poke<std::int32_t>(player, 0x224, 44);
 
-    // Skip (0x9A, previous 0x46): nothing written at the fade-out; the move holds the cab;
+    // Skip (button 3): nothing written at the fade-out; the move holds the cab;
     // the fade-in ends the drive at 0x15A and stamps 0x14C, and the fare leaves 0xAC.
     MarkCab(0xBF);
     host.TakeCalls();
     const std::uint32_t skipAt = clock += 1000;
-    Pad(0x9A, 1);
+    Pad(3, true);
     Frame(skipAt);
-    Pad(0x9A, 0);
+    Pad(3, false);
     EXPECT_TRUE(state.skipActive);
     EXPECT_THAT(CabChanges(), IsEmpty());
     Frame(skipAt + 1501);
@@ -265,11 +271,13 @@ TEST_F(RecordLayoutTest, ARideByThePadWritesExactlyTheFieldsOfTheLayout) {
 
 TEST_F(RecordLayoutTest, TheHailReadsTheSubRecordsBusyFieldAtOffset0x18) {
     Poke<std::int32_t>(subRecord, 0x18, 1);
-    Pad(0x86, 1);
+    Pad(7, true);
     Frame(1000);
     EXPECT_THAT(host.TakeCalls(), IsEmpty());
     EXPECT_EQ(state.lastInputTime, 0u) << "refused before the stamp";
     Poke<std::int32_t>(subRecord, 0x18, 0);
+    Pad(7, false);
+    Pad(7, true);
     Frame(1001);
     EXPECT_THAT(host.TakeCalls(),
                 ElementsAre("HostSetPedObjective(passenger, 13, cab)",
@@ -304,9 +312,9 @@ TEST_F(RecordLayoutTest, ReadFieldsAreReadAtTheirFullWidth) {
         }
         state.lastInputTime = 0;
         host.TakeCalls();
-        Pad(0x86, 1);
+        Pad(7, true);
         Frame(clock += 1000);
-        Pad(0x86, 0);
+        Pad(7, false);
         EXPECT_THAT(host.TakeCalls(), IsEmpty()) << c.what;
         EXPECT_EQ(state.taxi, host::none) << c.what;
         if (c.wide == 16) {
@@ -317,7 +325,7 @@ TEST_F(RecordLayoutTest, ReadFieldsAreReadAtTheirFullWidth) {
     }
     // And with every value restored the hail is taken.
     state.lastInputTime = 0;
-    Pad(0x86, 1);
+    Pad(7, true);
     Frame(clock += 1000);
     EXPECT_EQ(state.taxi, cab);
 }

@@ -68,11 +68,10 @@ TEST_F(RidingTest, HoldingTheMenuKeyTogglesOnceEachTimeTheGateOpens) {
 }
 
 TEST_F(RidingTest, ThePadMenuButtonTogglesOncePerPress) {
-    host.SetPad(host::pad::menu, 1, 0);
+    host.SetPadInput(padinput::dpadUp, true);
     Frame(1000);
     EXPECT_TRUE(state.destinationLabel.visible);
-    host.SetPad(host::pad::menu, 1, 1);
-    Frame(2000);
+    Frame(2000);  // still held
     EXPECT_TRUE(state.destinationLabel.visible);
 }
 
@@ -101,7 +100,7 @@ TEST_F(RidingTest, TheCursorStepsShowEachNameAndRepeatWhileHeld) {
     host.SetKey(key::leftA, false);
     EXPECT_THAT(host.TakeCalls(), ElementsAre(menuSound, menuSound));
 
-    host.SetPad(host::pad::cursorRight, 1);  // the pad's cursor repeats while held
+    host.SetPadInput(padinput::dpadRight, true);  // the pad's cursor repeats while held
     Frame(1753);
     Frame(2004);
     EXPECT_EQ(state.selectedIndex, 0);

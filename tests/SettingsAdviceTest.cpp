@@ -222,7 +222,8 @@ TEST(SettingsAdvice, TheReportListsEachPlaceWithItsCoordinates) {
     const std::vector<std::string> lines = SettingsReport(
         "TaxiService.ini", SettingsFile::Read,
         ParseSettings("[Destinations]\nLighthouse = Shoreside Vale, -1230.3, 80.25, 12, 90\n"
-                      "Pier = Portland, 1000, -920.0625, 0.5, 0\n"));
+                      "Pier = Portland, 1000, -920.0625, 0.5, 0\n"),
+        true);
     EXPECT_EQ(lines.back(),
               "destinations: 2 added: Lighthouse (Shoreside Vale) at -1230.3, 80.25, 12; Pier "
               "(Portland) at 1000, -920.0625, 0.5");
@@ -283,7 +284,7 @@ TEST(SettingsAdvice, TheReportSaysWhereItLookedAndWhatTheOtherFolderHolds) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines =
-            SettingsReport("TaxiService.ini", c.file, ParseSettings(""), c.folders);
+            SettingsReport("TaxiService.ini", c.file, ParseSettings(""), true, c.folders);
         lines.resize(lines.size() - 2);  // the keys and the buttons
         EXPECT_THAT(lines, ElementsAreArray(c.lines)) << c.what;
     }
@@ -323,7 +324,7 @@ TEST(SettingsAdvice, AFloodOfRefusedLinesListsTwentyAndCountsTheRest) {
         EXPECT_EQ(settings.problemCount, problems) << c.line;
         EXPECT_EQ(settings.problems.size(), listedProblemLimit) << c.line;
         const std::vector<std::string> report =
-            SettingsReport("TaxiService.ini", SettingsFile::Read, settings);
+            SettingsReport("TaxiService.ini", SettingsFile::Read, settings, true);
         ASSERT_GT(report.size(), 1 + listedProblemLimit) << c.line;
         EXPECT_EQ(report[1 + listedProblemLimit],
                   "settings: TaxiService.ini: and " +

@@ -26,12 +26,14 @@ std::vector<std::string> Texts(const Settings& settings) {
     return texts;
 }
 
-ActionButtons Buttons(std::initializer_list<int> offsets) {
+ActionButtons Buttons(std::initializer_list<int> inputs) {
     ActionButtons buttons;
-    for (int offset : offsets) buttons.Add(static_cast<std::uint8_t>(offset));
+    for (int input : inputs) buttons.Add(static_cast<std::uint8_t>(input));
     return buttons;
 }
 
+// By number, by the d-pad's names, and by an Xbox pad's or a PlayStation pad's names for the
+// numbers Windows gives their buttons.
 TEST(SettingsSections, PadLinesGiveTheirButtonsOrSayWhyNot) {
     struct Case {
         const char* line;
@@ -39,45 +41,83 @@ TEST(SettingsSections, PadLinesGiveTheirButtonsOrSayWhyNot) {
         ActionButtons buttons;  // in force after the line
         std::vector<std::string> problems;
     };
-    const ActionButtons l1 = Buttons({0x08});
+    const ActionButtons button7 = Buttons({7});
     const Case cases[] = {
-        {"Hail = R1", Action::Hail, Buttons({0x0C}), {}},
-        {"hail = rb, cross", Action::Hail, Buttons({0x0C, 0x20}), {}},
-        {"RideKey1 = L3", Action::RideKey1, Buttons({0x24}), {}},
+        {"Hail = Button12", Action::Hail, Buttons({12}), {}},
+        {"Hail = L2", Action::Hail, Buttons({7}), {}},
+        {"hail = back, dpadup", Action::Hail, Buttons({7, 17}), {}},
+        {"CursorRight = RB, DpadRight", Action::CursorRight, Buttons({6, 20}), {}},
+        {"Menu = Triangle", Action::Menu, Buttons({4}), {}},
+        {"Menu = Y", Action::Menu, Buttons({4}), {}},
+        {"RideKey1 = Touchpad", Action::RideKey1, Buttons({14}), {}},
+        {"RideKey2 = Create, View", Action::RideKey2, Buttons({9, 7}), {}},
         {"Skip = None", Action::Skip, Buttons({}), {}},
-        {"Hail = R1, R1", Action::Hail, Buttons({0x0C}), {}},  // once is enough
+        // One button by two names is one button.
+        {"Hail = Button3, X", Action::Hail, Buttons({3}), {}},
+        {"Hail = Square, A", Action::Hail, Buttons({1}), {}},
+        {"Hail = LT",
+         Action::Hail,
+         button7,
+         {"line 2: Hail = \"LT\": LT is an Xbox pad's trigger, which Windows reports as an axis, "
+          "not as a button; the triggers cannot be set; Hail keeps Button7"}},
+        {"Hail = rt, A",
+         Action::Hail,
+         button7,
+         {"line 2: Hail = \"rt, A\": RT is an Xbox pad's trigger, which Windows reports as an "
+          "axis, not as a button; the triggers cannot be set; Hail keeps Button7"}},
         {"Hail = Turbo",
          Action::Hail,
-         l1,
-         {"line 2: Hail = \"Turbo\": no button is called \"Turbo\"; Hail keeps L1"}},
+         button7,
+         {"line 2: Hail = \"Turbo\": no button is called \"Turbo\"; Hail keeps Button7"}},
+        {"Hail = Select",
+         Action::Hail,
+         button7,
+         {"line 2: Hail = \"Select\": no button is called \"Select\"; Hail keeps Button7"}},
+        {"Hail = Button17",
+         Action::Hail,
+         button7,
+         {"line 2: Hail = \"Button17\": no button is called \"Button17\"; Hail keeps Button7"}},
         {"Hail = R1, R2, L2",
          Action::Hail,
-         l1,
-         {"line 2: Hail = \"R1, R2, L2\": more than 2 buttons; Hail keeps L1"}},
+         button7,
+         {"line 2: Hail = \"R1, R2, L2\": more than 2 buttons; Hail keeps Button7"}},
         {"Hail = R1 R2",
          Action::Hail,
-         l1,
-         {"line 2: Hail = \"R1 R2\": separate buttons with commas: \"R1, R2\"; Hail keeps L1"}},
+         button7,
+         {"line 2: Hail = \"R1 R2\": separate buttons with commas: \"R1, R2\"; Hail keeps "
+          "Button7"}},
         {"Hail = R1,",
          Action::Hail,
-         l1,
-         {"line 2: Hail = \"R1,\": a comma with no button after it; Hail keeps L1"}},
-        {"Hail =", Action::Hail, l1, {"line 2: Hail is empty (None for no button); Hail keeps L1"}},
+         button7,
+         {"line 2: Hail = \"R1,\": a comma with no button after it; Hail keeps Button7"}},
+        {"Hail =",
+         Action::Hail,
+         button7,
+         {"line 2: Hail is empty (None for no button); Hail keeps Button7"}},
         {"Hail = None, R1",
          Action::Hail,
-         l1,
-         {"line 2: Hail = \"None, R1\": None goes alone; Hail keeps L1"}},
+         button7,
+         {"line 2: Hail = \"None, R1\": None goes alone; Hail keeps Button7"}},
         {"Hial = R1",
          Action::Hail,
-         l1,
+         button7,
          {"line 2: unknown setting \"Hial\" in [Pad]; the settings there are Hail, Menu, "
           "CursorLeft, CursorRight, Confirm, Skip, Hold, RideKey1, RideKey2"}},
-        // A button shared by two actions in the cab is pointed out, at the later line.
-        {"Hold = Square",
+        // An input shared by two actions in the cab is pointed out, at the later line,
+        // whatever name it was given.
+        {"Hold = Button3",
          Action::Hold,
-         Buttons({0x1C}),
-         {"line 2: the button Square is set for both Skip and Hold (line 2); in the cab Skip "
-          "goes first"}},
+         Buttons({3}),
+         {"line 2: button 3 is set for both Skip and Hold (line 2); in the cab Skip goes first"}},
+        {"Hold = X",
+         Action::Hold,
+         Buttons({3}),
+         {"line 2: button 3 is set for both Skip and Hold (line 2); in the cab Skip goes first"}},
+        {"Confirm = DpadUp",
+         Action::Confirm,
+         Buttons({17}),
+         {"line 2: d-pad up is set for both Menu and Confirm (line 2); in the cab Menu goes "
+          "first"}},
     };
     for (const Case& c : cases) {
         const Settings settings = ParseSettings(std::string("[Pad]\n") + c.line + "\n");
@@ -161,7 +201,7 @@ TEST(SettingsSections, TheFareTakesAWholeNumberFromZeroToAHundred) {
 TEST(SettingsSections, TheReportListsTheButtonsThePlacesAndAFareNotTheDefault) {
     const auto report = [](const char* text) {
         std::vector<std::string> lines =
-            SettingsReport("TaxiService.ini", SettingsFile::Read, ParseSettings(text));
+            SettingsReport("TaxiService.ini", SettingsFile::Read, ParseSettings(text), true);
         // From the buttons on: the lines before are the settings' and keys' own.
         const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
             return line.starts_with("buttons:");
@@ -169,16 +209,22 @@ TEST(SettingsSections, TheReportListsTheButtonsThePlacesAndAFareNotTheDefault) {
         return std::vector<std::string>(at, lines.end());
     };
     const std::string defaultButtons =
-        "buttons: Hail = L1; Menu = DpadUp; CursorLeft = DpadLeft; CursorRight = DpadRight; "
-        "Confirm = DpadDown; Skip = Square; Hold = Circle; RideKey1 = None; RideKey2 = None";
+        "buttons: Hail = Button7; Menu = DpadUp; CursorLeft = DpadLeft; CursorRight = DpadRight; "
+        "Confirm = DpadDown; Skip = Button3; Hold = Button1; RideKey1 = None; RideKey2 = None";
     EXPECT_THAT(report(""), ElementsAre(defaultButtons));
     EXPECT_THAT(report("[Fare]\nPerTenUnits = 1\n"), ElementsAre(defaultButtons))
         << "the default fare says nothing";
-    EXPECT_THAT(report("[Pad]\nHail = R1, Cross\nSkip = None\n[Fare]\nPerTenUnits = 3\n"),
-                ElementsAre("buttons: Hail = R1, Cross; Menu = DpadUp; CursorLeft = DpadLeft; "
-                            "CursorRight = DpadRight; Confirm = DpadDown; Skip = None; Hold = "
-                            "Circle; RideKey1 = None; RideKey2 = None",
+    // Each input by the name the file gave it, with its number when that is a pad's name.
+    EXPECT_THAT(report("[Pad]\nHail = x, Cross\nSkip = None\nHold = Button9\n[Fare]\n"
+                       "PerTenUnits = 3\n"),
+                ElementsAre("buttons: Hail = X (button 3), Cross (button 2); Menu = DpadUp; "
+                            "CursorLeft = DpadLeft; CursorRight = DpadRight; Confirm = DpadDown; "
+                            "Skip = None; Hold = Button9; RideKey1 = None; RideKey2 = None",
                             "fare: $3 for every ten units"));
+    // A line that cannot be used keeps the names in force.
+    const Settings kept = ParseSettings("[Pad]\nMenu = Triangle\n[Pad]\nMenu = Turbo\n");
+    EXPECT_THAT(Texts(kept), ElementsAre("line 4: Menu is set again (first on line 2); line 2 "
+                                         "counts"));
     EXPECT_THAT(report("[Destinations]\nLighthouse = Shoreside Vale, 1, 2, 3, 0\nPier = "
                        "Portland, 1, 2, 3, 0\n[Fare]\nPerTenUnits = 0\n"),
                 ElementsAre(defaultButtons,

@@ -344,7 +344,7 @@ TEST(Settings, AFileFullOfProblemsListsTwentyAndCountsThemAll) {
     EXPECT_EQ(settings.keys[Action::Hail], Keys({0x46})) << "a good line at the end still counts";
 
     const std::vector<std::string> report =
-        SettingsReport("TaxiService.ini", SettingsFile::Read, settings);
+        SettingsReport("TaxiService.ini", SettingsFile::Read, settings, true);
     // The first line, the problems listed, the count of the rest, the keys and the buttons.
     ASSERT_EQ(report.size(), 1 + listedProblemLimit + 1 + 1 + 1);
     EXPECT_EQ(report[0], "settings: TaxiService.ini read, 5000 problems");
@@ -381,7 +381,7 @@ TEST(Settings, RandomBytesNeverGiveMoreThanAFewLinesOrAnImpossibleKey) {
         }
         // Besides the problems: the first line, the count of the rest, the keys, the buttons,
         // the places and the fare.
-        EXPECT_LE(SettingsReport("TaxiService.ini", SettingsFile::Read, settings).size(),
+        EXPECT_LE(SettingsReport("TaxiService.ini", SettingsFile::Read, settings, true).size(),
                   listedProblemLimit + 6);
     }
 }
@@ -391,26 +391,26 @@ TEST(Settings, TheReportSaysWhatBecameOfTheFileAndTheKeysInForce) {
         "keys: Hail = E; Menu = Up, W; CursorLeft = Left, A; CursorRight = Right, D; "
         "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; RideKey2 = 2, Numpad2";
     const std::string defaultButtons =
-        "buttons: Hail = L1; Menu = DpadUp; CursorLeft = DpadLeft; CursorRight = DpadRight; "
-        "Confirm = DpadDown; Skip = Square; Hold = Circle; RideKey1 = None; RideKey2 = None";
+        "buttons: Hail = Button7; Menu = DpadUp; CursorLeft = DpadLeft; CursorRight = DpadRight; "
+        "Confirm = DpadDown; Skip = Button3; Hold = Button1; RideKey1 = None; RideKey2 = None";
     EXPECT_THAT(
-        SettingsReport("TaxiService.ini", SettingsFile::Missing, Settings{}),
+        SettingsReport("TaxiService.ini", SettingsFile::Missing, Settings{}, true),
         ElementsAre("settings: no TaxiService.ini, default keys", defaultKeys, defaultButtons));
-    EXPECT_THAT(SettingsReport("Taxi.ini", SettingsFile::TooLarge, Settings{}),
+    EXPECT_THAT(SettingsReport("Taxi.ini", SettingsFile::TooLarge, Settings{}, true),
                 ElementsAre("settings: Taxi.ini is larger than 65536 bytes; not read, default keys",
                             defaultKeys, defaultButtons));
     EXPECT_THAT(
-        SettingsReport("TaxiService.ini", SettingsFile::MissingTxt, Settings{}),
+        SettingsReport("TaxiService.ini", SettingsFile::MissingTxt, Settings{}, true),
         ElementsAre("settings: no TaxiService.ini, default keys; but TaxiService.ini.txt is "
                     "there: its name ends in a hidden .txt extension; rename it to TaxiService.ini",
                     defaultKeys, defaultButtons));
-    EXPECT_THAT(SettingsReport("TaxiService.ini", SettingsFile::Unreadable, Settings{}),
+    EXPECT_THAT(SettingsReport("TaxiService.ini", SettingsFile::Unreadable, Settings{}, true),
                 ElementsAre("settings: TaxiService.ini cannot be read; default keys", defaultKeys,
                             defaultButtons));
 
     const Settings settings = ParseSettings("[Keys]\nHail = F, Numpad5\nSkip = Q!\nHold = None\n");
     EXPECT_THAT(
-        SettingsReport("TaxiService.ini", SettingsFile::Read, settings),
+        SettingsReport("TaxiService.ini", SettingsFile::Read, settings, true),
         ElementsAre("settings: TaxiService.ini read, 1 problem",
                     "settings: TaxiService.ini line 3: Skip = \"Q!\": no key is called \"Q!\"; "
                     "Skip keeps G",
@@ -418,8 +418,11 @@ TEST(Settings, TheReportSaysWhatBecameOfTheFileAndTheKeysInForce) {
                     "CursorRight = Right, D; Confirm = Down, S; Skip = G; Hold = None; "
                     "RideKey1 = 1, Numpad1; RideKey2 = 2, Numpad2",
                     defaultButtons));
-    EXPECT_EQ(SettingsReport("TaxiService.ini", SettingsFile::Read, ParseSettings(""))[0],
+    EXPECT_EQ(SettingsReport("TaxiService.ini", SettingsFile::Read, ParseSettings(""), true)[0],
               "settings: TaxiService.ini read, no problems");
+    // Buttons that do not reach the service are not listed.
+    EXPECT_THAT(SettingsReport("TaxiService.ini", SettingsFile::Missing, Settings{}, false),
+                ElementsAre("settings: no TaxiService.ini, default keys", defaultKeys));
 }
 
 }  // namespace

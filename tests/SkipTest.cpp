@@ -136,8 +136,10 @@ TEST_F(SkipTest, TheSkipTriggersOnTheKeyOrOnThePadButtonsFirstFrame) {
         state.lastInputTime = 0;
         host.TakeCalls();
         host.SetKey(key::skip, c.key);
-        host.SetPad(host::pad::skip, c.padNow, c.padBefore);
-        Frame(clock += 10000);
+        host.SetButton(3, c.padBefore != 0);
+        PausedFrame(clock += 10000);
+        host.SetButton(3, c.padNow != 0);
+        Frame(clock += 1);
         EXPECT_EQ(state.skipActive, c.skips) << c.what;
         EXPECT_EQ(state.lastInputTime, c.skips ? clock : 0u) << c.what;
         EXPECT_EQ(host.calls, c.skips ? skipStart : Calls{}) << c.what;
@@ -197,7 +199,7 @@ TEST_F(SkipTest, WhileTheScreenIsDarkNoKeyActsOnceFadedInTheyActAgain) {
     for (int k : {key::hold, key::ride1, key::ride2Numpad, key::menuW, key::skip}) {
         host.SetKey(k, true);
     }
-    host.SetPad(host::pad::hold, 1, 0);
+    host.SetButton(1, true);
     Frame(11000);
     Frame(11500);
     EXPECT_THAT(host.TakeCalls(), IsEmpty());
@@ -222,7 +224,7 @@ TEST_F(SkipTest, WhileTheScreenIsDarkNoKeyActsOnceFadedInTheyActAgain) {
     EXPECT_FALSE(state.destinationLabel.visible);
 
     host.ReleaseAllKeys();
-    host.SetPad(host::pad::hold, 0, 0);
+    host.SetButton(1, false);
     host.SetKey(key::ride1, true);
     host.SetKey(key::ride2Numpad, true);
     Frame(12502);
@@ -279,13 +281,14 @@ TEST_F(SkipTest, TheHoldKeyStopsTheCabWhereItIs) {
     };
     for (const Case& c : cases) {
         host.SetKey(key::hold, c.key);
-        host.SetPad(host::pad::hold, c.padNow, c.padBefore);
+        host.SetButton(1, c.padBefore != 0);
         host.Poke(cab, vehicle::holdMode, std::uint8_t{0});
         state.lastInputTime = 10000;
         state.inputStamped = true;
         Frame(10250);
         EXPECT_EQ(host.Peek(cab, vehicle::holdMode), 0) << c.what << ": the gate is shut";
         EXPECT_EQ(state.lastInputTime, 10000u) << c.what;
+        host.SetButton(1, c.padNow != 0);
         Frame(10251);
         if (c.holds) {
             ExpectHeldAt(10251);

@@ -1,5 +1,6 @@
-// A randomized soak: many frames of random player states, keys, pad words and host records,
-// with the state record's invariants and what the host sees checked after every frame.
+// A randomized soak: many frames of random player states, keys, controller buttons and hat,
+// and host records, with the state record's invariants and what the host sees checked after
+// every frame.
 // Seeded and reproducible; a failure names the seed and the frame.
 //   TAXI_SOAK_FRAMES  frames to run (default 100000; bench/soak.sh runs 1000000)
 //   TAXI_SOAK_SEED    the seed (default 1)
@@ -62,9 +63,11 @@ constexpr int soakKeys[] = {
     key::hail,        key::menuUp,      key::menuW,       key::left, key::leftA, key::right,
     key::rightD,      key::confirmDown, key::confirmS,    key::skip, key::hold,  key::ride1,
     key::ride1Numpad, key::ride2,       key::ride2Numpad, 0x58 /* X, no action */};
-constexpr std::uint32_t soakPadWords[] = {
-    host::pad::hail,        host::pad::menu, host::pad::confirm, host::pad::cursorLeft,
-    host::pad::cursorRight, host::pad::skip, host::pad::hold};
+// The default buttons of the actions, and two that are no action's.
+constexpr int soakButtons[] = {7, 3, 1, 2, 16};
+// The hat centred, straight and diagonal, and two values no hat should give.
+constexpr std::uint32_t soakHats[] = {0xFFFFFFFFu, 0x0000FFFFu, 0,     4500,  9000,  13500,
+                                      18000,       22500,       27000, 31500, 36000, 0x12345};
 constexpr std::int32_t soakPedStates[] = {pedstate::onFoot,
                                           pedstate::riding,
                                           pedstate::leavingA,
@@ -185,13 +188,16 @@ void Stir(Random& random, World& world) {
         if (random.OneIn(40)) host.SetKey(k, true);
         if (random.OneIn(4)) host.SetKey(k, false);
     }
-    // Pad buttons likewise; the previous frame's word is set on its own, so presses, holds
-    // and releases all occur.
-    for (const std::uint32_t word : soakPadWords) {
-        constexpr std::uint16_t values[] = {0, 1, 0xFFFF};
-        if (random.OneIn(40)) host.SetPad(word, random.Pick(values), random.Pick(values));
-        if (random.OneIn(6)) host.SetPad(word, 0, random.Pick(values));
+    // The controller's buttons and hat likewise; now and then the device cannot be read, or
+    // is not there at all.
+    for (const int button : soakButtons) {
+        if (random.OneIn(40)) host.SetButton(button, true);
+        if (random.OneIn(6)) host.SetButton(button, false);
     }
+    if (random.OneIn(30)) host.device.hat = random.Pick(soakHats);
+    if (random.OneIn(8)) host.device.hat = 0xFFFFFFFFu;
+    host.device.readable = !random.OneIn(50);
+    if (random.OneIn(5000)) host.device.present = !host.device.present;
     host.paused = random.OneIn(40) ? std::uint8_t{1} : std::uint8_t{0};
     if (random.OneIn(300)) host.playerPed = host::none;
     if (random.OneIn(20)) host.playerPed = player;
@@ -349,14 +355,19 @@ std::string Check(World& world, std::int32_t moneyBefore) {
         return "the open menu shows \"" + label + "\", neither the cursor nor the trip";
     }
 
-    // Money moves only by a fare, shown in the same frame.
+    // Money moves only by a fare, shown in the same frame; at the int32 minimum it stops there,
+    // having taken less than the notice says.
     const std::int32_t money = host.Money();
     if (money != moneyBefore) {
         const std::uint32_t taken =
             static_cast<std::uint32_t>(moneyBefore) - static_cast<std::uint32_t>(money);
         const std::string expected = std::string(cabFarePrefix) + std::to_string(taken);
+        const std::string shown = s.fareNotice.text.CStr();
+        const bool bottom = money == std::numeric_limits<std::int32_t>::min() &&
+                            shown.starts_with(cabFarePrefix) &&
+                            std::stoull(shown.substr(std::string(cabFarePrefix).size())) >= taken;
         if (!s.fareNotice.visible || s.fareNotice.startTime != host.clock ||
-            expected != s.fareNotice.text.CStr()) {
+            (expected != shown && !bottom)) {
             return "money moved by " + std::to_string(taken) + " without \"" + expected + "\"";
         }
     }
@@ -407,6 +418,11 @@ TEST(SoakTest, RandomFramesKeepTheStateRecordSound) {
             const bool hadTrip = world->state.tripActive;
             const bool hadSkip = world->state.skipActive;
             world->events.Raise(host::HostEvent::PedCache);
+            // The host's pad update: mostly one capture a frame, sometimes none or two.
+            const std::uint32_t captures = random.OneIn(20) ? random.Below(3) : 1;
+            for (std::uint32_t i = 0; i < captures; ++i) {
+                world->events.Raise(host::HostEvent::PadCapture, world->host.CaptureDevice());
+            }
             world->events.Raise(host::HostEvent::Process);
             trips += !hadTrip && world->state.tripActive;
             skips += !hadSkip && world->state.skipActive;

@@ -23,7 +23,8 @@ constexpr std::uint32_t slotCodeSize = 64;
 constexpr char signature[16] = "TaxiSiteStubs\x01";
 // 2: a seventh site, the pad capture, whose stub passes its caller's argument on; and a
 // region whose counter a thread that never came back holds up is marked as given up.
-constexpr std::uint32_t layoutVersion = 2;
+// 3: the pad capture's stub hands the capture's result to its handlers.
+constexpr std::uint32_t layoutVersion = 3;
 
 enum SlotState : std::uint32_t { freeSlot = 0, takenSlot = 1, keptSlot = 2 };
 
@@ -31,7 +32,7 @@ enum SlotState : std::uint32_t { freeSlot = 0, takenSlot = 1, keptSlot = 2 };
 
 struct StubSlot {
     volatile LONG target;  // what the stub calls first, the host's function
-    volatile LONG entry;   // RunSiteHandlers while the slot is taken, else 0
+    volatile LONG entry;   // RunSiteHandlers (the pad's: RunCaptureHandlers) while taken, else 0
     std::uint32_t state;
     std::uint32_t site;
 };
@@ -59,6 +60,12 @@ void __cdecl RunSiteHandlers(std::uint32_t siteIndex) {
     if (attachment == nullptr) return;
     if (SiteGuard* guard = guarded.load(); guard != nullptr && !guard->Serving(siteIndex)) return;
     attachment->RunHandlers(siteIndex);
+}
+// The pad capture's stub adds the capture's result, which says whether the device was read.
+void __cdecl RunCaptureHandlers(std::uint32_t siteIndex, std::int32_t captureResult) {
+    if (const Attachment* attachment = connected.load()) {
+        attachment->RunHandlers(siteIndex, captureResult);
+    }
 }
 
 HostAddress Base(const StubRegion* region) {
@@ -96,14 +103,18 @@ SlotCode EncodeSlot(const StubRegion* region, std::size_t slot) {
     } else {
         byte(0xFF), byte(0x15), word(FieldOf(&data.target));  // call dword ptr [target]
     }
+    // The pad capture's handlers also learn whether the capture read the device: its result
+    // goes along.
+    const bool withResult = data.site == padSiteIndex;
     byte(0x50);                                              // push eax
     byte(0xF0), byte(0xFF), byte(0x05), word(inFlight);      // lock inc dword ptr [inFlight]
     byte(0x8B), byte(0x0D), word(FieldOf(&data.entry));      // mov ecx, dword ptr [entry]
     byte(0x85), byte(0xC9);                                  // test ecx, ecx
-    byte(0x74), byte(0x07);                                  // jz past the call
+    byte(0x74), byte(withResult ? 0x08 : 0x07);              // jz past the call
+    if (withResult) byte(0x50);                              // push eax
     byte(0x6A), byte(static_cast<std::uint8_t>(data.site));  // push site
     byte(0xFF), byte(0xD1);                                  // call ecx
-    byte(0x83), byte(0xC4), byte(0x04);                      // add esp, 4
+    byte(0x83), byte(0xC4), byte(withResult ? 0x08 : 0x04);  // add esp, 8 or 4
     byte(0xF0), byte(0xFF), byte(0x0D), word(inFlight);      // lock dec dword ptr [inFlight]
     byte(0x58);                                              // pop eax
     byte(0xC3);                                              // ret
@@ -218,6 +229,12 @@ LONG Token() {
     return static_cast<LONG>(AddressOf(reinterpret_cast<const void*>(&RunSiteHandlers)));
 }
 
+// What a taken slot's stub calls, as its code pushes the arguments.
+LONG EntryOf(std::size_t siteIndex) {
+    if (siteIndex != padSiteIndex) return Token();
+    return static_cast<LONG>(AddressOf(reinterpret_cast<const void*>(&RunCaptureHandlers)));
+}
+
 // The region a call target lies in, when that is a stub of a region of ours: both pages as we
 // make them, our signature and a layout with our header, and at the target a slot's code as we
 // write it.
@@ -310,9 +327,22 @@ std::optional<SiteStubs::Stub> ProcessStubs::Take(std::size_t siteIndex, HostAdd
     StubSlot& slot = region_->slots[chosen];
     slot.state = takenSlot;
     // Connected before the site is written, so that the first call from it runs the handlers.
-    InterlockedExchange(&slot.entry, Token());
+    InterlockedExchange(&slot.entry, EntryOf(siteIndex));
     taken_[siteIndex] = chosen;
     return Stub{CodeOf(region_, static_cast<std::size_t>(chosen)), hostFunction};
+}
+
+std::optional<HostAddress> ProcessStubs::KeptStubFunction(std::size_t siteIndex,
+                                                          HostAddress target) {
+    if (siteIndex >= siteCount || !Open()) return std::nullopt;
+    const std::size_t first = siteIndex * slotsPerSite;
+    for (std::size_t slot = first; slot < first + slotsPerSite; ++slot) {
+        if (CodeOf(region_, slot) != target) continue;
+        const auto function = static_cast<HostAddress>(region_->slots[slot].target);
+        if (function == none) return std::nullopt;
+        return function;
+    }
+    return std::nullopt;
 }
 
 void ProcessStubs::Give(std::size_t siteIndex, bool stillCalled) {

@@ -44,6 +44,7 @@ class ProcessStubs final : public SiteStubs {
 
     std::optional<Stub> Take(std::size_t siteIndex, HostAddress target) override;
     void Give(std::size_t siteIndex, bool stillCalled) override;
+    std::optional<HostAddress> KeptStubFunction(std::size_t siteIndex, HostAddress target) override;
     // After every stub was given back: waits for handlers still running on other threads to
     // return, then lets the region go to the next load.
     void Close();

@@ -62,6 +62,10 @@ std::int32_t ProcessHost::HostMaxWantedLevel() {
 HostAddress ProcessHost::HostVehiclePool() {
     return ReadAt<HostAddress>(At(Binding::HostVehiclePool));
 }
+HostAddress ProcessHost::HostControls() {
+    // A record of the host's image itself, not a reference to one.
+    return At(Binding::HostControls);
+}
 
 std::int16_t ProcessHost::KeyState(int virtualKey) {
     return GetKeyState(virtualKey);
@@ -69,10 +73,6 @@ std::int16_t ProcessHost::KeyState(int virtualKey) {
 
 HostAddress ProcessHost::HostPlayerPed() {
     return PlainCall<HostAddress>(At(Binding::HostPlayerPed));
-}
-
-HostAddress ProcessHost::HostPad(std::int32_t padIndex) {
-    return PlainCall<HostAddress>(At(Binding::HostPad), padIndex);
 }
 
 Vec3 ProcessHost::HostEntityPosition(HostAddress entity) {

@@ -24,11 +24,11 @@ class ProcessHost final : public Host {
     std::int32_t HostScreenHeight() override;
     std::int32_t HostMaxWantedLevel() override;
     HostAddress HostVehiclePool() override;
+    HostAddress HostControls() override;
 
     std::int16_t KeyState(int virtualKey) override;
 
     HostAddress HostPlayerPed() override;
-    HostAddress HostPad(std::int32_t padIndex) override;
     Vec3 HostEntityPosition(HostAddress entity) override;
     HostAddress HostPlayerAccount(HostAddress ped) override;
     void HostSetPedObjective(HostAddress ped, std::int32_t objective, HostAddress vehicle) override;

@@ -43,7 +43,7 @@ std::string Int(std::int64_t value) {
 }  // namespace
 
 SimHost::SimHost() {
-    pad = Map("pad 0", rec::pad::size);
+    controls = Map("controls", rec::controls::size);
 }
 
 HostAddress SimHost::Map(const std::string& name, std::uint32_t size) {
@@ -199,21 +199,40 @@ void SimHost::SetKey(int virtualKey, bool down) {
     keys_[virtualKey] = down ? static_cast<std::int16_t>(-128) : std::int16_t{0};
 }
 
-void SimHost::SetPad(std::uint32_t offset, std::uint16_t thisFrame, std::uint16_t previousFrame) {
-    controller[(offset - rec::pad::controllerState) / 2] = thisFrame;
-    Poke(pad, rec::Field<std::uint16_t>{rec::pad::Previous(offset)}, previousFrame);
-}
-
-void SimHost::CaptureController() {
-    for (std::uint32_t i = 0; i < controller.size(); ++i) {
-        Poke(pad, rec::Field<std::uint16_t>{rec::pad::controllerState + 2 * i}, controller[i]);
+void SimHost::SetPadInput(std::uint8_t input, bool down) {
+    constexpr std::uint8_t firstDirection = 17;  // up, down, left, right
+    if (input < firstDirection) {
+        SetButton(input, down);
+        return;
     }
+    static constexpr std::uint32_t pointing[] = {0, 18000, 27000, 9000};
+    device.hat = down ? pointing[(input - firstDirection) % 4] : 0xFFFFFFFFu;
 }
 
-void SimHost::ClearTemporaryStates() {
-    // Only the controller's: the keyboard's and the mouse's are the host's business.
-    const std::vector<std::uint8_t> zeros(rec::pad::stateSize, 0);
-    WriteBytes(pad + rec::pad::controllerState, zeros.data(), zeros.size());
+std::int32_t SimHost::CaptureDevice() {
+    if (!device.present) return 0;
+    if (!device.readable) return inputLost;
+    // Of the state only what the service may read: the hat and the sixteen buttons.
+    namespace device_ = rec::device;
+    std::uint8_t buttons[16];
+    for (std::size_t i = 0; i < device.buttons.size(); ++i) {
+        buttons[i] = device.buttons[i] ? device_::buttonDown : 0;
+    }
+    const HostAddress now = controls + rec::controls::deviceState;
+    const HostAddress before = controls + rec::controls::previousDeviceState;
+    // The state before moves down; the first capture writes the new one to both.
+    if (deviceRead_) {
+        Poke(before, device_::hat, Peek(now, device_::hat));
+        const std::vector<std::uint8_t> old = PeekBytes(now + device_::buttons, sizeof buttons);
+        WriteBytes(before + device_::buttons, old.data(), old.size());
+    } else {
+        Poke(before, device_::hat, device.hat);
+        WriteBytes(before + device_::buttons, buttons, sizeof buttons);
+    }
+    Poke(now, device_::hat, device.hat);
+    WriteBytes(now + device_::buttons, buttons, sizeof buttons);
+    deviceRead_ = true;
+    return 0;
 }
 
 HostAddress SimHost::SlotOf(HostAddress vehicle, std::uint32_t& slot) {
@@ -278,6 +297,10 @@ HostAddress SimHost::HostVehiclePool() {
     return poolRecord_;
 }
 
+HostAddress SimHost::HostControls() {
+    return ++queryCount, controls;
+}
+
 std::int16_t SimHost::KeyState(int virtualKey) {
     ++queryCount;
     const auto it = keys_.find(virtualKey);
@@ -286,12 +309,6 @@ std::int16_t SimHost::KeyState(int virtualKey) {
 
 HostAddress SimHost::HostPlayerPed() {
     return ++queryCount, playerPed;
-}
-
-HostAddress SimHost::HostPad(std::int32_t padIndex) {
-    ++queryCount;
-    if (padIndex != 0) Fault("HostPad(" + Int(padIndex) + "): only pad 0 exists");
-    return pad;
 }
 
 Vec3 SimHost::HostEntityPosition(HostAddress entity) {

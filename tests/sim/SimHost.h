@@ -97,32 +97,30 @@ class SimHost : public host::Host {
     // Set by HostRideModeSignal as the host's level table does: 0 to 6 each set it, any other
     // value changes nothing.
     std::int32_t maxWantedLevel = 6;
-    HostAddress pad = host::none;  // pad 0's record, mapped at construction
     void SetKey(int virtualKey, bool down);
     void ReleaseAllKeys() { keys_.clear(); }
-    // Holds a controller button down (thisFrame nonzero) from this frame on, by the input
-    // map's word of this frame, and sets the previous frame's word of the pad record. The
-    // host's pad update hands the button to the capture, then clears it again before the
-    // process event, as CaptureController and ClearTemporaryStates do.
-    void SetPad(std::uint32_t offset, std::uint16_t thisFrame, std::uint16_t previousFrame = 0);
-    std::array<std::uint16_t, host::pad::stateSize / 2> controller{};
-    void CaptureController();
-    void ClearTemporaryStates();
+    // The host's controls manager (HostControls), mapped at construction, and the controller
+    // the host's capture reads into it: CaptureDevice does what HostCapturePad does for pad 0.
+    HostAddress controls = host::none;
+    struct Device {
+        bool present = true;   // false: no controller; the capture returns 0, writes nothing
+        bool readable = true;  // false: lost; the capture returns an error, writes nothing
+        std::uint32_t hat = 0xFFFFFFFF;  // centred
+        std::array<bool, 16> buttons{};  // button n at n - 1
+    } device;
+    void SetButton(int number, bool down) {
+        device.buttons.at(static_cast<std::size_t>(number - 1)) = down;
+    }
+    // One of the service's inputs (taxi/KeyMap.h) down or up: a button by its number, a
+    // direction of the d-pad as the hat pointing that way (up: the hat centred again).
+    void SetPadInput(std::uint8_t input, bool down);
+    static constexpr std::int32_t inputLost = static_cast<std::int32_t>(0x8007001Eu);
+    std::int32_t CaptureDevice();
     // The flag byte of the pool slot holding vehicle (and the slot), none when the vehicle
     // is in no slot of the pool.
     HostAddress SlotOf(HostAddress vehicle, std::uint32_t& slot);
     // The host gives a slot to a new vehicle: its record cleared, its generation stepped.
     void ReuseSlot(std::int32_t slot, const std::string& name);
-    // Sets one 16-bit word of pad 0's record, whatever button or frame it stands for; a word
-    // of the controller's temporary state is a controller button, held from now on.
-    void SetPadWord(std::uint32_t offset, std::uint16_t value) {
-        const std::uint32_t at = offset - host::pad::controllerState;
-        if (at < host::pad::stateSize) {
-            controller[at / 2] = value;
-        } else {
-            Poke(pad, host::Field<std::uint16_t>{offset}, value);
-        }
-    }
 
     // --- Script commands. Where the command buffer lies as the host sees it; below the
     // script space by default, so the instruction offset wraps.
@@ -156,9 +154,9 @@ class SimHost : public host::Host {
     std::int32_t HostScreenHeight() override;
     std::int32_t HostMaxWantedLevel() override;
     HostAddress HostVehiclePool() override;
+    HostAddress HostControls() override;
     std::int16_t KeyState(int virtualKey) override;
     HostAddress HostPlayerPed() override;
-    HostAddress HostPad(std::int32_t padIndex) override;
     Vec3 HostEntityPosition(HostAddress entity) override;
     HostAddress HostPlayerAccount(HostAddress ped) override;
     void HostSetPedObjective(HostAddress ped, std::int32_t objective, HostAddress vehicle) override;
@@ -209,6 +207,7 @@ class SimHost : public host::Host {
     HostAddress poolRecord_ = host::none;
     HostAddress poolSlots_ = host::none;
     HostAddress poolFlags_ = host::none;
+    bool deviceRead_ = false;
     std::int32_t nextHandle_ = 1;
     const float* lastScenePointer = nullptr;
 };

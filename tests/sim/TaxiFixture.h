@@ -16,9 +16,9 @@ class RecordingSeam : public host::EventSeam {
     void Subscribe(host::HostEvent event, host::Handler handler) override {
         subscriptions.emplace_back(event, std::move(handler));
     }
-    void Raise(host::HostEvent event) {
+    void Raise(host::HostEvent event, std::int32_t hostResult = 0) {
         for (auto& [subscribed, handler] : subscriptions) {
-            if (subscribed == event) handler();
+            if (subscribed == event) handler(hostResult);
         }
     }
     std::vector<std::pair<host::HostEvent, host::Handler>> subscriptions;
@@ -36,18 +36,25 @@ inline void HoldInState(SimHost& host, taxi::TaxiState& state, host::HostAddress
 
 class TaxiTest : public SimTest {
   protected:
+    // The game has run with the controller at rest before the test begins: the service has
+    // seen its hat centred, so the d-pad counts from the first frame on.
+    TaxiTest() { PadUpdate(); }
+
     // One host frame at the given time, as the host runs it: its pad update (the capture,
-    // then the temporary states cleared), then the process event. The ped-cache event is the
-    // game's start only.
+    // with the capture's result for the handler), then the process event. The ped-cache event
+    // is the game's start only.
     void Frame(std::uint32_t clock) {
         host.clock = clock;
         PadUpdate();
         events.Raise(host::HostEvent::Process);
     }
-    void PadUpdate() {
-        host.CaptureController();
-        events.Raise(host::HostEvent::PadCapture);
-        host.ClearTemporaryStates();
+    void PadUpdate() { events.Raise(host::HostEvent::PadCapture, host.CaptureDevice()); }
+    // A frame the game spends paused: the controller is captured, and the service reads no
+    // input in it. What is down then is held, not pressed, in the frame after.
+    void PausedFrame(std::uint32_t clock) {
+        host.paused = 1;
+        Frame(clock);
+        host.paused = 0;
     }
     // The cab held as a hail would hold it: its pool slot and flag byte remembered.
     void Held(host::HostAddress cab) { HoldInState(host, state, cab); }

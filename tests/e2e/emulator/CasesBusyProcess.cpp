@@ -193,9 +193,10 @@ E2E_CASE(unload_under_second_while_host_function_runs, fullImage) {
     UnloadWhileHostFunctionRuns(run, true);
 }
 
-// The game's thread is inside our process handler (held in the host's HostPad, which the
-// handler calls) when another thread unloads the plug-in. The unload must wait for the handler
-// to return before the DLL goes, however long the handler takes; it still unloads after.
+// The game's thread is inside our process handler (held in the host's HostPlayerPed, which the
+// handler calls first) when another thread unloads the plug-in. The unload must wait for the
+// handler to return before the DLL goes, however long the handler takes; it still unloads
+// after.
 E2E_CASE(unload_while_handler_runs, fullImage) {
     run.LayOut(Build::v100);
     HostProcess& host = run.host;
@@ -205,8 +206,9 @@ E2E_CASE(unload_while_handler_runs, fullImage) {
     bool held = false;
     bool unloadedUnderHandler = false;
     bool sitesBackWhileHeld = false;
+    bool armed = false;  // from the process site on: the ped-cache handler calls it too
     host.OnRecord([&](const std::string& entry) {
-        if (held || entry != "HostPad(0)") return;
+        if (held || !armed || entry != "HostPlayerPed()") return;
         held = true;
         entered.Set();
         // The unload begins by putting the sites back; from then on it has every chance to
@@ -226,16 +228,18 @@ E2E_CASE(unload_while_handler_runs, fullImage) {
     run.Require(unloader.Started(), "CreateThread");
     run.CallSite(host.SiteIndex(SiteEvent::PedCache));  // the player, for the process handler
     host.ClearLog();
+    armed = true;
     run.CallSite(host.SiteIndex(SiteEvent::Process));
     const std::vector<std::string> handlerCalls = host.HostCalls();
     unloader.Join();
     host.OnRecord(nullptr);
 
-    run.Check(held, "the process handler was held inside HostPad");
+    run.Check(held, "the process handler was held inside HostPlayerPed");
     run.Check(sitesBackWhileHeld, "the unload put the sites back while the handler was held");
     run.Check(!unloadedUnderHandler, "FreeLibrary waits for the running handler to return");
     run.Check(freed && !ModuleMapped(plugin), "and then takes the plug-in out");
-    run.Check(handlerCalls == std::vector<std::string>{"HostPad(0)"}, "the handler ran to its end");
+    run.Check(handlerCalls == std::vector<std::string>{"HostPlayerPed()"},
+              "the handler ran to its end");
     run.CheckSitesOriginal("after the unload");
     host.ClearLog();
     run.Frame();
@@ -320,7 +324,7 @@ E2E_CASE(stubs_reused_under_second_100_times, fullImage) {
         second.Load();
         host.ClearLog();
         run.Frame();
-        if (!run.CheckCalls({"HostPad(0)", "HostPlayerPed()"}, when + ": our handlers run once")) {
+        if (!run.CheckCalls({"HostPlayerPed()"}, when + ": our handlers run once")) {
             break;
         }
         run.UnloadPlugin();
@@ -428,7 +432,7 @@ E2E_CASE(stub_page_refused_100, fullImage) {
     run.LoadPlugin();
     host.ClearLog();
     run.Frame();
-    run.CheckCalls({"HostPad(0)", "HostPlayerPed()"}, "loaded again, the handlers run");
+    run.CheckCalls({"HostPlayerPed()"}, "loaded again, the handlers run");
     run.UnloadPlugin();
     run.CheckSitesOriginal("after the second FreeLibrary");
 }
@@ -453,8 +457,7 @@ E2E_CASE(reload_under_second, fullImage) {
         host.ClearLog();
         run.GameStart();
         run.Frame();
-        run.CheckCalls({"HostPlayerPed()", "HostPad(0)", "HostPlayerPed()"},
-                       when + ": our handlers run once");
+        run.CheckCalls({"HostPlayerPed()", "HostPlayerPed()"}, when + ": our handlers run once");
         for (std::size_t site : {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{5}}) {
             run.CheckEqual(second.Calls(site) - before[site], 1u,
                            when + ": the second plug-in's stub runs once at site " +

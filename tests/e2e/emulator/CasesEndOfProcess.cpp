@@ -213,7 +213,7 @@ E2E_CASE(terminated_thread_costs_one_wait, fullImage) {
         run.LoadPlugin();
         host.ClearLog();
         run.Frame();
-        run.CheckCalls({"HostPad(0)", "HostPlayerPed()"}, when + ": the handlers run once");
+        run.CheckCalls({"HostPlayerPed()"}, when + ": the handlers run once");
         start = Seconds();
         run.UnloadPlugin();
         const double seconds = Seconds() - start;
@@ -256,7 +256,7 @@ E2E_CASE(second_detach_does_nothing, fullImage) {
     run.Check(entry(module, DLL_PROCESS_ATTACH, nullptr) != 0, "a second attach returns TRUE");
     host.ClearLog();
     run.Frame();
-    run.CheckCalls({"HostPad(0)", "HostPlayerPed()"},
+    run.CheckCalls({"HostPlayerPed()"},
                    "after a second attach the handlers still run once per frame");
 
     run.Check(entry(module, DLL_PROCESS_DETACH, nullptr) != 0, "the first detach returns TRUE");
@@ -350,8 +350,7 @@ E2E_CASE(two_copies_variables_wiped, fullImage) {
         void* second = run.LoadPluginFrom(secondPath);
         host.ClearLog();
         run.Frame();
-        run.CheckCalls({"HostPad(0)", "HostPlayerPed()"},
-                       when + ": the handlers run once per frame");
+        run.CheckCalls({"HostPlayerPed()"}, when + ": the handlers run once per frame");
         std::ifstream file(secondLog, std::ios::binary);
         std::stringstream text;
         text << file.rdbuf();
@@ -370,8 +369,7 @@ E2E_CASE(two_copies_variables_wiped, fullImage) {
             run.UnloadPluginModule(second);
             host.ClearLog();
             run.Frame();
-            run.CheckCalls({"HostPad(0)", "HostPlayerPed()"},
-                           when + ": the serving copy still serves");
+            run.CheckCalls({"HostPlayerPed()"}, when + ": the serving copy still serves");
             run.UnloadPlugin();
         }
         run.CheckSitesOriginal(when + ": after both unloads");
@@ -654,7 +652,7 @@ E2E_CASE(no_protection_change_to_read_100, fullImage) {
               "only the writes of the sites change a protection in the game's range:" + gotText);
     host.ClearLog();
     run.Frame();
-    run.CheckCalls({"HostPad(0)", "HostPlayerPed()"}, "the service runs");
+    run.CheckCalls({"HostPlayerPed()"}, "the service runs");
     run.UnloadPlugin();
     run.CheckSitesOriginal("after unload");
 }

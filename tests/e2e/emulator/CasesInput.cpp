@@ -1,6 +1,6 @@
-// Rides of the real plug-in driven by the inputs the other cases leave alone: one by pad
-// words only, one by the second key of every action. Codes and pad offsets are written out
-// here as the player's keyboard and the host's pad record have them.
+// Rides of the real plug-in driven by the inputs the other cases leave alone: one by the
+// controller's default buttons and hat only, one by the second key of every action. Codes and
+// button numbers are written out here as the player's keyboard and controller give them.
 
 #include "World.h"
 
@@ -19,26 +19,6 @@ const std::vector<std::string> names{
     "Momma's Restaurante (Portland)", "Salvatore's Gentlemen's Club (Portland)",
     "Capital Autos (Portland)",       "Sweeney General Hospital (Portland)"};
 
-// The controller's button whose word of this frame the input map names (in the controller's
-// temporary state, 0x7E on), held down or let go.
-void Button(Run& run, std::uint32_t word, std::uint16_t value) {
-    run.host.controllerButtons.at((word - padController) / 2) = value;
-}
-
-// One frame with a controller button down and, when it has one, its word of the previous
-// frame as given: up, a new press; down, a button held since the last frame. The host's pad
-// update makes the frame before's new state this frame's previous one.
-void PadFrame(Run& run, std::uint32_t clock, std::uint32_t word, std::uint32_t previous,
-              bool heldBefore) {
-    if (previous != 0) {
-        run.Require(previous + 0x54 == word, "the previous frame's word lies 0x54 below");
-        Poke<std::uint16_t>(run.host.pad0 + previous - padPrevious, heldBefore ? 1 : 0);
-    }
-    Button(run, word, 1);
-    FrameAt(run, clock);
-    Button(run, word, 0);
-}
-
 std::vector<std::string> StartToCapitalAutos() {
     return Join({{"HostEntityPosition(cab)", "HostPlayerAccount(player)", "HostEntityPosition(cab)",
                   sound, "HostVehicleHandle(cab)", prepareDrive, "HostVehicleHandle(cab)",
@@ -51,87 +31,103 @@ const std::vector<std::string> hailed{"HostEntityPosition(player)", "HostEntityP
                                       "HostPedPrepareOrder(player)",
                                       "HostSetPedObjective(player, 14, cab)"};
 
-// Hail, menu, cursor both ways, confirm, hold and skip by the controller's buttons alone,
-// which reach the plug-in only through the host's capture. Each button that counts a press
-// is first held from the previous frame, which must do nothing.
+// Hail, menu, cursor both ways, confirm, hold and skip by the controller's default inputs
+// alone, the buttons and the hat as the device gives them, which reach the plug-in only
+// through the host's capture: button 7 hails, the hat works the menu, button 1 holds, button
+// 3 skips. A press counts once however long it is held.
 void PadRide(Run& run, Build build) {
     const World world = StreetScene(run, build, {0, 0, 0}, {3, 4, 0});
+    HostProcess& host = run.host;
     run.LoadPlugin();
-    run.host.SetClock(1000);
+    host.SetClock(1000);
     run.GameStart();
+    FrameAt(run, 1500);
+    CheckSeen(run, {}, "the controller at rest does nothing");
 
-    PadFrame(run, 2000, 0x86, 0x32, true);
-    CheckSeen(run, {}, "a hail button held since the last frame does nothing");
-    PadFrame(run, 2100, 0x86, 0x32, false);
-    CheckSeen(run, hailed, "the hail button's press hails the cab");
+    host.SetButton(7, true);
+    FrameAt(run, 2000);
+    CheckSeen(run, hailed, "button 7 hails the cab");
     run.CheckEqual(Peek<std::uint8_t>(world.cab + 0x15B), std::uint8_t{5}, "cab 0x15B");
+    FrameAt(run, 2400);
+    CheckSeen(run, {}, "held, it hails no more");
+    host.SetButton(7, false);
 
-    Poke<std::int32_t>(run.host.player + 0x224, 44);
+    Poke<std::int32_t>(host.player + 0x224, 44);
     FrameAt(run, 2500);
     CheckSeen(run, {}, "the player sits in the cab");
 
-    PadFrame(run, 3000, 0x8E, 0x3A, true);
-    CheckSeen(run, {}, "a menu button held since the last frame does nothing");
-    PadFrame(run, 3100, 0x8E, 0x3A, false);
-    CheckSeen(run, Join({{sound}, LabelDrawn(names[0], defaultColour)}), "the menu opens");
+    host.device.hat = hat::up;
+    FrameAt(run, 3000);
+    CheckSeen(run, Join({{sound}, LabelDrawn(names[0], defaultColour)}), "d-pad up opens the menu");
+    FrameAt(run, 3400);
+    CheckSeen(run, LabelDrawn(names[0], defaultColour), "held, it does not close it");
 
     // Right repeats while held: seven steps to entry 7; then one step left to 6.
-    std::uint32_t clock = 3100;
-    Button(run, 0x94, 1);
+    std::uint32_t clock = 3400;
+    host.device.hat = hat::right;
     for (std::size_t i = 1; i <= 7; ++i) {
         FrameAt(run, clock += 251);
         CheckSeen(run, Join({{sound}, LabelDrawn(names[i], defaultColour)}),
-                  "cursor right to " + names[i]);
+                  "d-pad right to " + names[i]);
     }
-    Button(run, 0x94, 0);
-    Button(run, 0x92, 1);
+    host.device.hat = hat::left;
     FrameAt(run, clock += 251);
-    Button(run, 0x92, 0);
-    CheckSeen(run, Join({{sound}, LabelDrawn(names[6], defaultColour)}), "cursor left to 6");
+    CheckSeen(run, Join({{sound}, LabelDrawn(names[6], defaultColour)}), "d-pad left to 6");
+    host.device.hat = hat::centred;
+    FrameAt(run, clock += 300);
+    CheckSeen(run, LabelDrawn(names[6], defaultColour), "let go, the cursor stays");
 
-    PadFrame(run, clock += 300, 0x90, 0x3C, true);
-    CheckSeen(run, LabelDrawn(names[6], defaultColour),
-              "a confirm button held since the last frame does nothing");
-    PadFrame(run, clock += 1, 0x90, 0x3C, false);
-    CheckSeen(run, StartToCapitalAutos(), "the confirm button starts the trip");
+    host.device.hat = hat::down;
+    FrameAt(run, clock += 300);
+    CheckSeen(run, StartToCapitalAutos(), "d-pad down starts the trip");
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + 0x15A), std::uint8_t{12},
+                   "the host's drive command has the cab under way");
+    FrameAt(run, clock += 300);
+    CheckSeen(run, LabelDrawn(names[6], confirmColour), "held, it confirms nothing more");
+    host.device.hat = hat::centred;
 
     // After the trip's label has gone, so that a frame that does nothing draws nothing.
     clock += 5100;
     Poke<std::uint8_t>(world.cab + 0x15B, 0);
-    PadFrame(run, clock, 0xA0, 0x4C, true);
-    CheckSeen(run, {}, "a hold button held since the last frame does nothing");
-    run.CheckEqual(Peek<std::uint8_t>(world.cab + 0x15B), std::uint8_t{0}, "the cab goes on");
-    PadFrame(run, clock += 1, 0xA0, 0x4C, false);
+    host.SetButton(1, true);
+    FrameAt(run, clock);
     CheckSeen(run, {}, "the hold calls nothing");
     run.CheckEqual(Peek<std::uint8_t>(world.cab + 0x15B), std::uint8_t{5}, "the hold: 0x15B");
     run.CheckEqual(Peek<std::uint32_t>(world.cab + 0x14C), clock, "the hold: 0x14C");
+    Poke<std::uint8_t>(world.cab + 0x15B, 0);
+    FrameAt(run, clock += 300);
+    run.CheckEqual(Peek<std::uint8_t>(world.cab + 0x15B), std::uint8_t{0},
+                   "held, button 1 holds no more");
+    host.SetButton(1, false);
 
-    PadFrame(run, clock += 600, 0x9A, 0x46, true);
-    CheckSeen(run, {}, "a skip button held since the last frame does nothing");
-    const std::uint32_t skipAt = clock += 1;
-    PadFrame(run, skipAt, 0x9A, 0x46, false);
-    CheckSeen(run, SkipFadesOut(), "the skip button fades out");
+    FrameAt(run, clock += 300);
+    const std::uint32_t skipAt = clock += 300;
+    ButtonFrameAt(run, skipAt, 3);
+    CheckSeen(run, SkipFadesOut(), "button 3 fades out");
     FrameAt(run, skipAt + 1501);
     CheckSeen(run, SkipPlacesCabAtCapitalAutos(), "the cab is placed at the destination");
 
-    // The screen is still dark: no button acts until the fade-in.
-    for (const auto& [word, previous] : {std::pair{0x8Eu, 0x3Au}, std::pair{0x90u, 0x3Cu},
-                                         std::pair{0x9Au, 0x46u}, std::pair{0xA0u, 0x4Cu}}) {
-        PadFrame(run, skipAt + 1600 + word, word, previous, false);
-        CheckSeen(run, {}, "no button acts before the fade-in: " + Hex32(word));
-    }
-    Button(run, 0x94, 1);
-    FrameAt(run, skipAt + 2400);
-    Button(run, 0x94, 0);
+    // The screen is still dark: nothing acts until the fade-in, each pressed in a frame of its
+    // own.
+    FrameAt(run, skipAt + 1600);
+    ButtonFrameAt(run, skipAt + 1700, 3);
+    CheckSeen(run, {}, "no skip before the fade-in");
+    ButtonFrameAt(run, skipAt + 1800, 1);
+    CheckSeen(run, {}, "no hold before the fade-in");
+    HatFrameAt(run, skipAt + 1900, hat::up);
+    CheckSeen(run, {}, "no menu before the fade-in");
+    HatFrameAt(run, skipAt + 2000, hat::down);
+    CheckSeen(run, {}, "no confirm before the fade-in");
+    HatFrameAt(run, skipAt + 2400, hat::right);
     CheckSeen(run, {}, "nor the cursor");
 
     FrameAt(run, skipAt + 2501);
     CheckSeen(run, SkipFadesInCharging("Cab fare $120"), "the fade-in charges the skipped trip");
     run.CheckEqual(Money(run), 880, "the fare is taken");
 
-    PadFrame(run, skipAt + 2600, 0x8E, 0x3A, false);
+    HatFrameAt(run, skipAt + 2600, hat::up);
     CheckSeen(run, Join({{sound}, LabelDrawn(names[6], defaultColour), FareDrawn("Cab fare $120")}),
-              "after the fade-in the menu button acts again");
+              "after the fade-in d-pad up acts again");
     run.UnloadPlugin();
     run.CheckSitesOriginal("the plug-in unloads cleanly");
 }
@@ -144,6 +140,7 @@ E2E_CASE(pad_ride_100, fullImage) {
 E2E_CASE(pad_ride_110, fullImage) {
     PadRide(run, Build::v110);
 }
+// Build 120's pad update calls the capture deep inside it, past its first 0x80 bytes.
 E2E_CASE(pad_ride_120, fullImage) {
     PadRide(run, Build::v120);
 }

@@ -47,20 +47,18 @@ E2E_CASE(small_image_foreign_memory, smallImage) {
 E2E_CASE(load_unload_100_times, fullImage) {
     run.LayOut(e2e::Build::v100);
     e2e::HostProcess& host = run.host;
-    const std::vector<std::uint8_t> rangeBefore =
-        e2e::PeekBytes(e2e::rangeBegin, e2e::rangeEnd - e2e::rangeBegin);
+    const std::vector<std::uint8_t> rangeBefore = host.RangeWithoutCaptures();
     for (int cycle = 0; cycle < 100; ++cycle) {
         const std::string when = "cycle " + std::to_string(cycle);
         run.LoadPlugin();
         host.ClearLog();
         run.Frame();
-        // The ped-cache handler asks for the player, the process handler (on foot) for the pad.
-        if (!run.CheckCalls({"HostPad(0)", "HostPlayerPed()"}, when + ": the handlers run")) break;
+        // The process handler asks for the player first; on foot nothing else.
+        if (!run.CheckCalls({"HostPlayerPed()"}, when + ": the handlers run")) break;
         run.UnloadPlugin();
         if (!run.CheckSitesOriginal(when + ": after FreeLibrary")) break;
-        if (!run.Check(
-                e2e::PeekBytes(e2e::rangeBegin, e2e::rangeEnd - e2e::rangeBegin) == rangeBefore,
-                when + ": the host range is as it was")) {
+        if (!run.Check(host.RangeWithoutCaptures() == rangeBefore,
+                       when + ": the host range is as it was")) {
             break;
         }
     }
@@ -106,7 +104,7 @@ E2E_CASE(code_protection_100, fullImage) {
     }
     run.host.ClearLog();
     run.Frame();
-    run.CheckCalls({"HostPad(0)", "HostPlayerPed()"}, "the patched sites run");
+    run.CheckCalls({"HostPlayerPed()"}, "the patched sites run");
     run.UnloadPlugin();
     checkPages("after the plug-in unloaded");
     run.CheckSitesOriginal("after FreeLibrary");

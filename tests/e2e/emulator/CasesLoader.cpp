@@ -59,7 +59,7 @@ E2E_CASE(libgcc_preloaded, fullImage) {
     }
     run.host.ClearLog();
     run.Frame();
-    run.CheckCalls({"HostPad(0)", "HostPlayerPed()"}, "the handlers run");
+    run.CheckCalls({"HostPlayerPed()"}, "the handlers run");
     run.UnloadPlugin();
     run.CheckSitesOriginal("after FreeLibrary");
     FreeLibrary(libgcc);

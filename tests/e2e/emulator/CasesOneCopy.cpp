@@ -52,7 +52,7 @@ E2E_CASE(one_copy_marker_believed_only_when_live, fullImage) {
         }
         host.ClearLog();
         run.Frame();
-        run.CheckCalls({"HostPad(0)", "HostPlayerPed()"}, when + ": the handlers run");
+        run.CheckCalls({"HostPlayerPed()"}, when + ": the handlers run");
         const std::string now = CopyMarker();
         run.Check(MarkerNames(now, run.PluginPath()),
                   when + ": the marker now names the plug-in: \"" + now + "\"");

@@ -1,6 +1,6 @@
-// The real plug-in against the host's frame as the host runs it: controller buttons that the
-// pad update clears before the process event, a pad update whose capture call cannot be
-// told, a load that moves the player's record, a held cab whose slot the pool gives to
+// The real plug-in against the host's frame as the host runs it: the game's own bindings in
+// the pad record, a pad update whose capture call cannot be told, a frame without a pad
+// update, a load that moves the player's record, a held cab whose slot the pool gives to
 // another vehicle, the maximum wanted level a ride lowers, a saved clock past 2^31 ms and
 // money at the bottom of its range.
 
@@ -14,11 +14,8 @@ namespace {
 
 using namespace e2e;
 
-// Words of a controller state the input map reads, as the controller's temporary state and
-// the new state lay them out.
-constexpr std::uint32_t hailWord = 0x08;
-constexpr std::uint32_t menuWord = 0x10;
-constexpr std::uint32_t rightWord = 0x16;
+// Words of the pad record's new state that the game's brake and fire bindings set in a car:
+// the slots the input map names for the skip and the hold.
 constexpr std::uint32_t skipWord = 0x1C;
 constexpr std::uint32_t holdWord = 0x22;
 
@@ -32,17 +29,6 @@ const std::vector<std::string> fadedBackIn{"HostSetFadeColour(camera, 0, 0, 0)",
 
 bool Has(const std::vector<std::string>& calls, const std::string& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
-}
-
-void Button(Run& run, std::uint32_t word, std::uint16_t value) {
-    run.host.controllerButtons.at(word / 2) = value;
-}
-
-// One frame with a controller button pressed (up in the frame before).
-void PressAt(Run& run, std::uint32_t clock, std::uint32_t word) {
-    Button(run, word, 1);
-    FrameAt(run, clock);
-    Button(run, word, 0);
 }
 
 void SetPlayerState(Run& run, std::int32_t pedState) {
@@ -92,26 +78,31 @@ std::string Hex8(std::uint32_t value) {
     return text;
 }
 
-// The pad update with no usable capture call: the plug-in says so, leaves the pad update as
-// it is, and the keys still work.
+// The pad update with no usable capture call: the plug-in says so, lists no buttons, leaves
+// the pad update as it is, and the keys still work.
 void PadOff(Run& run, int captureCalls, const std::string& reason) {
     run.UseOwnFolder();
     const World world = StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
     run.host.WritePadUpdate(captureCalls);
     const std::uint32_t update = run.host.Addresses().padUpdate;
-    const std::vector<std::uint8_t> code = PeekBytes(update, 0x80);
+    const std::vector<std::uint8_t> code = PeekBytes(update, padUpdateSize);
     run.LoadPlugin();
-    run.Check(Has(Report(run), "pad: controller buttons off: " + reason),
+    const std::vector<std::string> report = Report(run);
+    run.Check(Has(report, "pad: controller buttons off: " + reason),
               "the report says the controller buttons are off");
-    run.Check(PeekBytes(update, 0x80) == code, "the pad update is left as it is");
+    run.Check(std::none_of(report.begin(), report.end(),
+                           [](const std::string& line) { return line.starts_with("buttons:"); }),
+              "and lists no buttons");
+    run.Check(PeekBytes(update, padUpdateSize) == code, "the pad update is left as it is");
     run.host.SetClock(1000);
     run.GameStart();
-    PressAt(run, 2000, hailWord);
+    FrameAt(run, 1500);
+    ButtonFrameAt(run, 2000, 7);
     CheckSeen(run, {}, "the controller's hail button does nothing");
     FrameAt(run, 2500, vk::hail);
     CheckSeen(run, hailed, "the hail key hails the cab");
     run.CheckEqual(Peek<std::uint8_t>(world.cab + at::holdMode), std::uint8_t{5}, "cab 0x15B");
-    run.CheckEqual(run.host.Captures(), captureCalls == 2 ? 4u : 2u,
+    run.CheckEqual(run.host.Captures(), captureCalls == 2 ? 6u : 3u,
                    "the host's capture ran in every pad update");
     run.UnloadPlugin();
     run.RemoveOwnFolder();
@@ -127,7 +118,8 @@ E2E_CASE(brake_binding_skips_nothing_100, fullImage) {
     const World world = Boarded(run, clock);
     run.host.SetPosition(world.cab, {500, 0, 0});
     Poke<std::uint8_t>(world.cab + at::holdMode, 0);
-    for (const int key : {0x28, int{'S'}, 0x11, 0x01}) run.Require(run.host.SetKey(key, true), "a key");
+    for (const int key : {0x28, int{'S'}, 0x11, 0x01})
+        run.Require(run.host.SetKey(key, true), "a key");
     for (int frame = 0; frame < 6; ++frame) {
         FrameAt(run, clock += 600);
         CheckSeen(run, {}, "the game's brake and fire bindings act on nothing of ours");
@@ -137,7 +129,8 @@ E2E_CASE(brake_binding_skips_nothing_100, fullImage) {
     run.CheckEqual(Peek<std::uint16_t>(run.host.pad0 + holdWord), std::uint16_t{0xFF},
                    "the new state holds the fire button");
     run.CheckEqual(Peek<std::uint8_t>(world.cab + at::holdMode), std::uint8_t{0}, "not held");
-    for (const int key : {0x28, int{'S'}, 0x11, 0x01}) run.Require(run.host.SetKey(key, false), "a key");
+    for (const int key : {0x28, int{'S'}, 0x11, 0x01})
+        run.Require(run.host.SetKey(key, false), "a key");
     run.UnloadPlugin();
 }
 
@@ -149,8 +142,8 @@ E2E_CASE(pad_off_two_capture_calls_100, fullImage) {
     PadOff(run, 2, "2 calls of the capture in the pad update at 0x00492720");
 }
 
-// A held controller button steps the cursor in every frame whose pad update captured it,
-// and not in a frame in which the host skipped its pad update.
+// The hat held right steps the cursor in every frame whose pad update captured it, and not in
+// a frame in which the host skipped its pad update.
 E2E_CASE(frame_without_pad_update_100, fullImage) {
     run.UseOwnFolder();
     std::uint32_t clock = 1000;
@@ -159,11 +152,11 @@ E2E_CASE(frame_without_pad_update_100, fullImage) {
     run.Check(Has(Report(run), "pad: controller buttons on (capture call at " +
                                    Hex8(a.padUpdate + a.captureCallOffset) + ")"),
               "the report says the controller buttons are on");
-    PressAt(run, clock += 500, menuWord);
-    run.Require(Has(Seen(run), "HostPlaySound(audio, 160, 0)"), "the menu button opens the menu");
-    Button(run, rightWord, 1);
+    HatFrameAt(run, clock += 500, hat::up);
+    run.Require(Has(Seen(run), "HostPlaySound(audio, 160, 0)"), "d-pad up opens the menu");
+    run.host.device.hat = hat::right;
     FrameAt(run, clock += 300);
-    run.Check(Has(Seen(run), "HostPlaySound(audio, 160, 0)"), "the held button steps");
+    run.Check(Has(Seen(run), "HostPlaySound(audio, 160, 0)"), "the held hat steps");
     run.host.padUpdateEachFrame = false;
     FrameAt(run, clock += 300);
     run.Check(!Has(Seen(run), "HostPlaySound(audio, 160, 0)"),
@@ -171,7 +164,7 @@ E2E_CASE(frame_without_pad_update_100, fullImage) {
     run.host.padUpdateEachFrame = true;
     FrameAt(run, clock += 300);
     run.Check(Has(Seen(run), "HostPlaySound(audio, 160, 0)"), "captured again, it steps again");
-    Button(run, rightWord, 0);
+    run.host.device.hat = hat::centred;
     run.UnloadPlugin();
     run.RemoveOwnFolder();
 }
@@ -303,6 +296,42 @@ E2E_CASE(mission_cap_survives_ride_100, fullImage) {
     run.Check(!seen.empty() && seen.front() == "HostRideModeSignal(2)",
               "leaving the cab sends the mission's cap");
     run.CheckEqual(run.host.MaxWantedLevel(), 2, "the mission's cap survives the ride");
+    run.UnloadPlugin();
+}
+
+// A mission has capped the wanted level at 2; the player gets into a hailed cab (the police
+// told to look away, the cap 0) and starts a new game there. The host keeps its maximum
+// wanted level through a new game, so the reset must send the 2 back, once; and the next ride
+// lowers and restores the host's level as it is then.
+E2E_CASE(new_game_mid_hold_puts_cap_back_100, fullImage) {
+    const World world = StreetScene(run, Build::v100, {0, 0, 0}, {3, 4, 0});
+    run.LoadPlugin();
+    run.host.SetClock(1000);
+    run.GameStart();
+    run.host.SetMaxWantedLevel(2);
+    FrameAt(run, 2000, vk::hail);
+    run.Require(Seen(run) == hailed, "the cab is hailed");
+    SetPlayerState(run, 52);
+    Poke<std::uint32_t>(run.host.playerPed + 0x310, world.cab);
+    FrameAt(run, 2100);
+    CheckSeen(run, {"HostRideModeSignal(0)"}, "entering: the police look away");
+    run.CheckEqual(run.host.MaxWantedLevel(), 0, "the cap is 0");
+
+    // New Game: the game starts afresh with the player on foot.
+    run.host.ClearLog();
+    run.GameStart();
+    CheckSeen(run, {"HostRideModeSignal(2)"}, "the new game's reset puts the cap back");
+    run.CheckEqual(run.host.MaxWantedLevel(), 2, "the host's cap after the new game");
+    SetPlayerState(run, 1);
+    Poke<std::uint32_t>(run.host.playerPed + 0x310, 0);
+    for (std::uint32_t clock = 3000; clock <= 12000; clock += 3000) {
+        FrameAt(run, clock);
+        CheckSeen(run, {}, "nothing more is sent");
+    }
+    run.host.ClearLog();
+    run.GameStart();
+    CheckSeen(run, {}, "a second new game sends nothing");
+    run.CheckEqual(run.host.MaxWantedLevel(), 2, "and the cap stays");
     run.UnloadPlugin();
 }
 

@@ -20,8 +20,8 @@ const std::string defaultKeys =
     "keys: Hail = E; Menu = Up, W; CursorLeft = Left, A; CursorRight = Right, D; "
     "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; RideKey2 = 2, Numpad2";
 const std::string defaultButtons =
-    "buttons: Hail = L1; Menu = DpadUp; CursorLeft = DpadLeft; CursorRight = DpadRight; "
-    "Confirm = DpadDown; Skip = Square; Hold = Circle; RideKey1 = None; RideKey2 = None";
+    "buttons: Hail = Button7; Menu = DpadUp; CursorLeft = DpadLeft; CursorRight = DpadRight; "
+    "Confirm = DpadDown; Skip = Button3; Hold = Button1; RideKey1 = None; RideKey2 = None";
 const std::string attached = "attached: 6 call sites of 4 events; the service runs";
 
 // The line after it: the capture call found in the pad update of the build laid out.
@@ -244,10 +244,10 @@ E2E_CASE(report_site_not_a_call_100, fullImage) {
         const std::vector<std::uint8_t> original = PeekBytes(address, 5);
         PokeBytes(address, broken.bytes);
         run.LoadPlugin();
-        CheckReport(run,
-                    {"found: build 100, module base 0x00400000", broken.line, NoSettings(run),
-                     defaultKeys, defaultButtons},
-                    std::string("the report with the ") + ToString(broken.event) + " site broken");
+        CheckReport(
+            run,
+            {"found: build 100, module base 0x00400000", broken.line, NoSettings(run), defaultKeys},
+            std::string("the report with the ") + ToString(broken.event) + " site broken");
         run.UnloadPlugin();
         PokeBytes(address, original);
     }

@@ -294,13 +294,12 @@ void FlagsOfTheBuild(Run& run, Build build) {
         "Staunton Island open: the trip starts");
     run.Check(Shown(run, "Carson General Hospital (Staunton Island)"), "to the hospital");
 
-    // Paused: the frame does nothing, not even read the pad; the label is still drawn.
+    // Paused: the frame does nothing, not even read the keys; the label is still drawn.
     host.SetPaused(true);
     FrameAt(run, clock += 300, vk::right);
-    run.CheckCalls(Join({{"HostPad(0)", "HostPlayerPed()"},
+    run.CheckCalls(Join({{"HostPlayerPed()"},
                          LabelDrawn("Carson General Hospital (Staunton Island)", confirmColour)}),
-                   "paused: only the pad capture, the player's record and the drawing reach "
-                   "the host");
+                   "paused: only the player's record and the drawing reach the host");
     host.SetPaused(false);
     FrameAt(run, clock += 300, vk::right);
     run.Check(Has(Seen(run), "HostPlaySound(audio, 160, 0)") && Shown(run, destinations[0]),

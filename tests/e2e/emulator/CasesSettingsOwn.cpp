@@ -31,8 +31,8 @@ const std::string defaultKeys =
     "keys: Hail = E; Menu = Up, W; CursorLeft = Left, A; CursorRight = Right, D; "
     "Confirm = Down, S; Skip = G; Hold = Space; RideKey1 = 1, Numpad1; RideKey2 = 2, Numpad2";
 const std::string defaultButtons =
-    "buttons: Hail = L1; Menu = DpadUp; CursorLeft = DpadLeft; CursorRight = DpadRight; "
-    "Confirm = DpadDown; Skip = Square; Hold = Circle; RideKey1 = None; RideKey2 = None";
+    "buttons: Hail = Button7; Menu = DpadUp; CursorLeft = DpadLeft; CursorRight = DpadRight; "
+    "Confirm = DpadDown; Skip = Button3; Hold = Button1; RideKey1 = None; RideKey2 = None";
 
 bool Has(const std::vector<std::string>& calls, const std::string& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
@@ -58,33 +58,19 @@ bool CheckReportFrom(Run& run, const std::string& first, const std::vector<std::
     return false;
 }
 
-// --- The controller, by the state offset of a button: this frame's word in the controller's
-// temporary state, which the capture copies; the frame before's in the pad record, which the
-// host's pad update fills from the new state it leaves behind.
-namespace button {
-inline constexpr std::uint32_t L1 = 0x08;
-inline constexpr std::uint32_t L2 = 0x0A;
-inline constexpr std::uint32_t R1 = 0x0C;
-inline constexpr std::uint32_t R2 = 0x0E;
-inline constexpr std::uint32_t dpadUp = 0x10;
-inline constexpr std::uint32_t dpadDown = 0x12;
-inline constexpr std::uint32_t dpadLeft = 0x14;
-inline constexpr std::uint32_t dpadRight = 0x16;
-inline constexpr std::uint32_t triangle = 0x1E;
-inline constexpr std::uint32_t cross = 0x20;
-inline constexpr std::uint32_t R3 = 0x26;
-}  // namespace button
-
-void Down(Run& run, std::uint32_t offset, bool down) {
-    run.host.controllerButtons.at(offset / 2) = down ? 1 : 0;
+// --- The controller: a button by the number Windows gives it, down while the game was paused
+// and still down in the frame after it: held, not pressed, in that frame. The caller looks at
+// that frame, then lets go in one of its own.
+void DownSincePause(Run& run, std::uint32_t& clock, int button) {
+    run.host.SetButton(button, true);
+    run.host.SetPaused(true);
+    FrameAt(run, clock += 100);
+    run.host.SetPaused(false);
+    FrameAt(run, clock += 100);
 }
-
-// One frame with the button down; heldBefore: down in the frame before too.
-void Press(Run& run, std::uint32_t clock, std::uint32_t offset, bool heldBefore = false) {
-    Poke<std::uint16_t>(run.host.pad0 + offset, heldBefore ? 1 : 0);
-    Down(run, offset, true);
-    FrameAt(run, clock);
-    Down(run, offset, false);
+void LetGo(Run& run, std::uint32_t& clock, int button) {
+    run.host.SetButton(button, false);
+    FrameAt(run, clock += 100);
 }
 
 // --- The ride.
@@ -131,16 +117,8 @@ void ToCapitalAutos(Run& run, std::uint32_t& clock) {
 // The host ends the drive with the cab where the case puts it, after the trip's label has
 // gone; the arrival charges the trip.
 void Arrive(Run& run, const World& world, std::uint32_t& clock, Position at) {
-    run.host.SetPosition(world.cab, at);
-    Poke<std::uint8_t>(world.cab + at::driveStatus, 0);
+    EndDrive(run, world, at);
     FrameAt(run, clock += 5100);
-}
-
-// After an arrival the cab stands with its drive over (0x15A = 0) until the host's drive code
-// takes it on again; the emulator's drive command does not, so a case that sends the cab on
-// does it for the host.
-void UnderWayAgain(const World& world) {
-    Poke<std::uint8_t>(world.cab + at::driveStatus, 1);
 }
 
 std::vector<std::string> Charged(const std::string& notice) {
@@ -192,46 +170,79 @@ const std::vector<std::string> shoresidePlaces{"Cartel Mansion (Shoreside Vale)"
                                                "Hope Medical College (Shoreside Vale)",
                                                "North West Towers (Shoreside Vale)"};  // 25
 
-// A player's buttons: new ones for the hail, the menu, the confirm and a ride key, two for
-// the cursor's right, by PlayStation and Xbox names in any letter case; the rest as they were.
-const std::string ownButtons =
+// A player's buttons, the same in three spellings: new ones for the hail, the menu, the
+// confirm and a ride key, two for the cursor's right (one of them a direction of the d-pad
+// that is not the right's), the rest as they were. By number, by an Xbox pad's names and by a
+// PlayStation pad's, for the numbers Windows gives those buttons; the letter case any.
+struct OwnButtons {
+    const char* what;
+    std::string settings;
+    std::string reportLine;
+};
+const OwnButtons byNumber{"by number",
+                          "[Pad]\r\n"
+                          "Hail = Button6\r\n"
+                          "Menu = button4\r\n"
+                          "CursorRight = Button5, DpadDown\r\n"
+                          "Confirm = Button2\r\n"
+                          "RideKey1 = Button8\r\n",
+                          "buttons: Hail = Button6; Menu = Button4; CursorLeft = DpadLeft; "
+                          "CursorRight = Button5, DpadDown; Confirm = Button2; Skip = Button3; "
+                          "Hold = Button1; RideKey1 = Button8; RideKey2 = None"};
+const OwnButtons byXbox{
+    "by an Xbox pad's names",
+    "[Pad]\r\n"
+    "Hail = RB\r\n"
+    "Menu = y\r\n"
+    "CursorRight = LB, DpadDown\r\n"
+    "Confirm = B\r\n"
+    "RideKey1 = Menu\r\n",
+    "buttons: Hail = RB (button 6); Menu = Y (button 4); CursorLeft = DpadLeft; "
+    "CursorRight = LB (button 5), DpadDown; Confirm = B (button 2); Skip = "
+    "Button3; Hold = Button1; RideKey1 = Menu (button 8); RideKey2 = None"};
+const OwnButtons byPlayStation{
+    "by a PlayStation pad's names",
     "[Pad]\r\n"
     "Hail = r1\r\n"
-    "Menu = Y\r\n"
-    "CursorRight = L2, RS\r\n"
+    "Menu = Triangle\r\n"
+    "CursorRight = L1, dpaddown\r\n"
     "Confirm = Cross\r\n"
-    "RideKey1 = R2\r\n";
-
-}  // namespace
+    "RideKey1 = R2\r\n",
+    "buttons: Hail = R1 (button 6); Menu = Triangle (button 4); CursorLeft = DpadLeft; "
+    "CursorRight = L1 (button 5), DpadDown; Confirm = Cross (button 2); Skip = Button3; Hold = "
+    "Button1; RideKey1 = R2 (button 8); RideKey2 = None"};
 
 // Every action of a ride by the player's own buttons, through the host's capture; the old
-// buttons of the actions given new ones do nothing, the others still act.
-E2E_CASE(settings_pad_remapped_100, fullImage) {
+// inputs of the actions given new ones do nothing, the others still act.
+void RemappedRide(Run& run, const OwnButtons& own) {
     std::uint32_t clock = 1000;
-    const World world = Street(run, ownButtons, clock);
-    CheckReportFrom(run, "keys:",
-                    {defaultKeys,
-                     "buttons: Hail = R1; Menu = Triangle; CursorLeft = DpadLeft; CursorRight = "
-                     "L2, R3; Confirm = Cross; Skip = Square; Hold = Circle; RideKey1 = R2; "
-                     "RideKey2 = None"},
-                    "the report lists the buttons in force");
+    HostProcess& host = run.host;
+    const World world = Street(run, own.settings, clock);
+    CheckReportFrom(run, "settings:",
+                    {"settings: TaxiService.ini read, no problems", defaultKeys, own.reportLine},
+                    std::string("the report lists the buttons in force, ") + own.what);
 
-    Press(run, clock += 1000, button::L1);
-    CheckSeen(run, {}, "L1, the hail's old button, does nothing");
-    Press(run, clock += 100, button::R1, true);
-    CheckSeen(run, {}, "R1 held since the frame before does nothing");
-    Press(run, clock += 100, button::R1);
-    CheckSeen(run, hailed, "R1's press hails the cab");
-    Poke<std::int32_t>(run.host.player + at::pedState, 44);
+    FrameAt(run, clock += 1000);
+    ButtonFrameAt(run, clock += 100, 7);
+    CheckSeen(run, {}, "button 7, the hail's old button, does nothing");
+    FrameAt(run, clock += 100);
+    DownSincePause(run, clock, 6);
+    CheckSeen(run, {}, "button 6 held since the frame before does nothing");
+    LetGo(run, clock, 6);
+    ButtonFrameAt(run, clock += 100, 6);
+    CheckSeen(run, hailed, "button 6's press hails the cab");
+    Poke<std::int32_t>(host.player + at::pedState, 44);
     FrameAt(run, clock += 500);
 
-    Press(run, clock += 500, button::dpadUp);
-    CheckSeen(run, {}, "d-pad up, the menu's old button, does nothing");
-    Press(run, clock += 100, button::triangle);
+    HatFrameAt(run, clock += 500, hat::up);
+    CheckSeen(run, {}, "d-pad up, the menu's old input, does nothing");
+    FrameAt(run, clock += 100);
+    ButtonFrameAt(run, clock += 100, 4);
     CheckSeen(run, Join({{sound}, LabelDrawn("Portland Safehouse (Portland)", defaultColour)}),
-              "triangle (Xbox Y) opens the menu");
+              "button 4 opens the menu");
 
-    // Right is held: by L2 five steps, then by R3 two more; d-pad right steps no more.
+    // Right is held: by button 5 five steps, then by d-pad down two more; d-pad right steps
+    // no more.
     const std::vector<std::string> portland{"Portland Safehouse (Portland)",
                                             "Luigi's Strip Club 7 (Portland)",
                                             "Ammu-Nation (Portland)",
@@ -240,39 +251,39 @@ E2E_CASE(settings_pad_remapped_100, fullImage) {
                                             "Salvatore's Gentlemen's Club (Portland)",
                                             capitalAutos,
                                             "Sweeney General Hospital (Portland)"};
-    Down(run, button::dpadRight, true);
-    FrameAt(run, clock += 300);
-    Down(run, button::dpadRight, false);
+    HatFrameAt(run, clock += 300, hat::right);
     CheckSeen(run, LabelDrawn(portland[0], defaultColour), "d-pad right steps no more");
     for (std::size_t i = 1; i <= 7; ++i) {
-        Down(run, button::L2, i <= 5);
-        Down(run, button::R3, i > 5);
+        host.SetButton(5, i <= 5);
+        host.device.hat = i > 5 ? hat::down : hat::centred;
         FrameAt(run, clock += 251);
-        CheckSeen(
-            run, Join({{sound}, LabelDrawn(portland[i], defaultColour)}),
-            std::string(i <= 5 ? "L2" : "R3 (Xbox RS)") + " held steps right to " + portland[i]);
+        CheckSeen(run, Join({{sound}, LabelDrawn(portland[i], defaultColour)}),
+                  std::string(i <= 5 ? "button 5" : "d-pad down") + " held steps right to " +
+                      portland[i]);
     }
-    Down(run, button::R3, false);
-    Down(run, button::dpadLeft, true);
+    host.device.hat = hat::left;
     FrameAt(run, clock += 251);
-    Down(run, button::dpadLeft, false);
+    host.device.hat = hat::centred;
     CheckSeen(run, Join({{sound}, LabelDrawn(capitalAutos, defaultColour)}),
-              "d-pad left, not given a new button, still steps left");
+              "d-pad left, not given a new input, still steps left");
 
-    Press(run, clock += 300, button::dpadDown);
+    FrameAt(run, clock += 300);
     CheckSeen(run, LabelDrawn(capitalAutos, defaultColour),
-              "d-pad down, the confirm's old button, does nothing");
-    Press(run, clock += 300, button::cross, true);
+              "d-pad down, the confirm's old input, let go: nothing");
+    DownSincePause(run, clock, 2);
     CheckSeen(run, LabelDrawn(capitalAutos, defaultColour),
-              "cross held since the frame before does nothing");
-    Press(run, clock += 1, button::cross);
-    CheckSeen(run, StartsTrip(driveToCapitalAutos, capitalAutos), "cross starts the trip");
+              "button 2 held since the frame before does nothing");
+    LetGo(run, clock, 2);
+    ButtonFrameAt(run, clock += 300, 2);
+    CheckSeen(run, StartsTrip(driveToCapitalAutos, capitalAutos), "button 2 starts the trip");
     CheckTarget(run, world, capitalAutosAt, "to Capital Autos");
 
     Poke<std::int32_t>(world.cab + at::rideSetting, -7);
-    Press(run, clock += 5100, button::R2);  // the trip's label has gone
-    CheckSeen(run, {}, "R2, the first ride key's button, calls nothing");
-    run.CheckEqual(Peek<std::int32_t>(world.cab + at::rideSetting), 2, "R2 writes the cab's 0x224");
+    clock += 5100;  // the trip's label has gone
+    ButtonFrameAt(run, clock, 8);
+    CheckSeen(run, {}, "button 8, the first ride key's, calls nothing");
+    run.CheckEqual(Peek<std::int32_t>(world.cab + at::rideSetting), 2,
+                   "button 8 writes the cab's 0x224");
 
     Arrive(run, world, clock, capitalAutosAt);
     CheckSeen(run, Charged("Cab fare $120"), "the arrival charges the fare");
@@ -280,6 +291,18 @@ E2E_CASE(settings_pad_remapped_100, fullImage) {
     run.UnloadPlugin();
     run.CheckSitesOriginal("the plug-in unloads cleanly");
     run.RemoveOwnFolder();
+}
+
+}  // namespace
+
+E2E_CASE(settings_pad_by_number_100, fullImage) {
+    RemappedRide(run, byNumber);
+}
+E2E_CASE(settings_pad_xbox_names_100, fullImage) {
+    RemappedRide(run, byXbox);
+}
+E2E_CASE(settings_pad_playstation_names_100, fullImage) {
+    RemappedRide(run, byPlayStation);
 }
 
 // Three places of one's own, one at the end of each island's block: the cursor walks into
@@ -366,7 +389,6 @@ E2E_CASE(settings_own_destination_100, fullImage) {
               "the menu opens on the last trip's own place");
     for (const std::string& shown : shoresidePlaces) Step(run, clock, vk::right, shown, "right");
     Step(run, clock, vk::right, ownShoreside, "right to Shoreside's own place");
-    UnderWayAgain(world);
     FrameAt(run, clock += 300, vk::confirm);
     // -2048 and 2047.9375 in 1/16 units are the 16 bits' ends, 0x8000 and 0x7FFF; 12 is 0xC0.
     CheckSeen(
@@ -452,7 +474,6 @@ E2E_CASE(settings_fare_three_100, fullImage) {
     FrameAt(run, clock += 300, vk::right);
     run.Require(Has(Seen(run), "HostPrintText(30, 762, \"Sweeney General Hospital (Portland)\")"),
                 "the cursor is on the hospital");
-    UnderWayAgain(world);
     FrameAt(run, clock += 300, vk::confirm);
     run.Require(Has(Seen(run), "HostVehicleSetMissionFlag(cab, 1)"), "the next trip starts");
     Arrive(run, world, clock, {1257.69f, 4.0f, 0.0f});

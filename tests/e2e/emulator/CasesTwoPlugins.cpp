@@ -35,9 +35,8 @@ void CheckFrame(Run& run, SecondPlugin& second, const std::string& when) {
     for (std::size_t nth = 0; nth < 3; ++nth) run.CallSite(host.SiteIndex(SiteEvent::Reset, nth));
     run.Frame();
     run.CheckCalls(
-        run.PluginLoaded()
-            ? std::vector<std::string>{"HostPlayerPed()", "HostPad(0)", "HostPlayerPed()"}
-            : std::vector<std::string>{},
+        run.PluginLoaded() ? std::vector<std::string>{"HostPlayerPed()", "HostPlayerPed()"}
+                           : std::vector<std::string>{},
         when + (run.PluginLoaded() ? ": our handlers run" : ": no handler of ours runs"));
     for (std::size_t site = 0; site < before.size() && second.Loaded(); ++site) {
         run.CheckEqual(second.Calls(site) - before[site], 1u,

@@ -133,6 +133,10 @@ void __cdecl PadUpdateBegin() {
 void __cdecl PadUpdateEnd() {
     H().PadUpdateEnd();
 }
+void __cdecl CaptureReturned(std::uint32_t eax, std::uint32_t ebx, std::uint32_t esi,
+                             std::uint32_t edi, std::uint32_t ebp) {
+    H().CaptureReturned(eax, ebx, esi, edi, ebp);
+}
 void __cdecl VehicleRelease(std::uint32_t vehicle) {
     Call("HostVehicleRelease", {N(vehicle)});
 }
@@ -344,6 +348,17 @@ void __thiscall RunCommand(std::uint32_t self) {
     }
     Call("HostRunCommand", {Hex(PeekBytes(code, size))});
     Poke<std::uint8_t>(self + 120, H().conditionFlag);
+    if (opcode == 0x2C2) {
+        // The drive: before it returns, the host gives the cab its mission, the accurate
+        // go-to-coordinates one (0x15A = 12); it sets 0 there when the drive is over, which a
+        // case does when it ends the drive (EndDrive).
+        const std::uint32_t vehicle = H().VehicleOfHandle(Peek<std::int32_t>(code + 3));
+        if (vehicle == 0) {
+            H().Anomaly("HostRunCommand 0x2C2 for a handle no vehicle has");
+        } else {
+            Poke<std::uint8_t>(vehicle + 0x15A, 12);
+        }
+    }
 }
 
 // --- The vehicle's table of virtual operations.
@@ -413,6 +428,9 @@ std::uint32_t PadUpdateBeginFunction() {
 }
 std::uint32_t PadUpdateEndFunction() {
     return AddressOf(&PadUpdateEnd);
+}
+std::uint32_t CaptureReturnedFunction() {
+    return AddressOf(&CaptureReturned);
 }
 
 std::uint32_t TrapFunction() {

@@ -117,9 +117,10 @@ VersionedAddresses AddressesOf(Build build) {
                     .screenHeight = 0x8F4368,
                     .scriptSpace = 0x74B248,
                     .maxWantedLevel = 0x5F7714,
+                    .controls = 0x8F43A4,
                     .padUpdate = 0x492720,
                     .capturePad = 0x583190,
-                    .captureCallOffset = 0x14,
+                    .captureCallOffset = 0x31,
                     .style = StylesOf(0)};
         case Build::v110:
             return {.clock = 0x885AF8,
@@ -154,9 +155,10 @@ VersionedAddresses AddressesOf(Build build) {
                     .screenHeight = 0x8F441C,
                     .scriptSpace = 0x74B248,
                     .maxWantedLevel = 0x5F74FC,
+                    .controls = 0x8F4458,
                     .padUpdate = 0x4927E0,
                     .capturePad = 0x5834D0,
-                    .captureCallOffset = 0x23,
+                    .captureCallOffset = 0x52,
                     .style = StylesOf(1)};
         case Build::v120:
             return {.clock = 0x895C38,
@@ -191,9 +193,10 @@ VersionedAddresses AddressesOf(Build build) {
                     .screenHeight = 0x90455C,
                     .scriptSpace = 0x75B388,
                     .maxWantedLevel = 0x6044F4,
+                    .controls = 0x904598,
                     .padUpdate = 0x492770,
                     .capturePad = 0x5833C0,
-                    .captureCallOffset = 0x0E,
+                    .captureCallOffset = 0x4E6,
                     .style = StylesOf(2)};
     }
     return {};

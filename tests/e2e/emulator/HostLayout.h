@@ -96,8 +96,10 @@ struct VersionedAddresses {
     std::uint32_t screenHeight;
     std::uint32_t scriptSpace;
     std::uint32_t maxWantedLevel;
-    // The host's pad update, called first in its frame, and the controller capture it calls
-    // within its first bytes, at an offset of each build's own.
+    // The controls manager, where the capture leaves the controller's device state.
+    std::uint32_t controls;
+    // The host's pad update, called first in its frame, 0x540 bytes long, and the controller
+    // capture it calls once, at an offset of each build's own (deep inside in build 120).
     std::uint32_t padUpdate;
     std::uint32_t capturePad;
     std::uint32_t captureCallOffset;
@@ -124,6 +126,19 @@ inline constexpr std::uint32_t padPrevious = 0x2A;
 inline constexpr std::uint32_t padKeyboard = 0x54;
 inline constexpr std::uint32_t padController = 0x7E;
 inline constexpr std::uint32_t padMouse = 0xA8;
+// The controls manager: the device state the capture wrote last, a DirectInput joystick state
+// (its hat at 0x20, in hundredths of a degree from up, centred when the low 16 bits are all
+// set; button n's byte at 0x30 + n - 1, down with bit 0x80), and the one before it.
+inline constexpr std::uint32_t controlsPrevious = 0x4;
+inline constexpr std::uint32_t controlsState = 0x114;
+inline constexpr std::uint32_t deviceStateSize = 0x110;
+inline constexpr std::uint32_t deviceHat = 0x20;
+inline constexpr std::uint32_t deviceButtons = 0x30;
+// What the emulator writes of a state: the first hat and the game's sixteen buttons. (Other
+// builds' data, which it writes as well, lies close by.)
+inline constexpr std::uint32_t deviceButtonsWritten = 16;
+inline constexpr std::uint32_t hatCentred = 0xFFFFFFFF;
+inline constexpr std::uint32_t padUpdateSize = 0x540;
 inline constexpr std::uint32_t accountSize = 0xB0;
 inline constexpr std::uint32_t accountMoney = 0xAC;
 inline constexpr std::uint32_t vehicleVirtualTableEntries = 16;

@@ -34,7 +34,12 @@ std::vector<std::uint8_t> TrapStub(std::uint32_t at) {
     return bytes;
 }
 
-constexpr std::uint32_t padUpdateSize = 0x40;
+// What the pad update puts in the registers a function must keep before it calls the capture,
+// and checks after it.
+constexpr std::uint32_t keptEbx = 0xB0B0B0B1;
+constexpr std::uint32_t keptEsi = 0x51515152;
+constexpr std::uint32_t keptEdi = 0xD1D1D1D3;
+constexpr std::uint32_t keptEbp = 0xE0E0E0E4;
 
 // Every range the layout writes, so that two items of one build never overlap.
 struct Span {
@@ -263,6 +268,25 @@ std::string HostProcess::WriteBuild(Build build, bool withEntryBytes, bool withH
         }
         Poke<std::uint32_t>(addresses_.vehiclePool, pool);
         spans.push_back({addresses_.padUpdate, padUpdateSize, "HostPadUpdate"});
+        for (const std::uint32_t state : {controlsPrevious, controlsState}) {
+            const std::uint32_t at = addresses_.controls + state;
+            spans.push_back({at + deviceHat, 4, "HostControls' hat at " + Hex32(at)});
+            spans.push_back({at + deviceButtons, deviceButtonsWritten,
+                             "HostControls' buttons at " + Hex32(at)});
+            Poke<std::uint32_t>(at + deviceHat, 0);
+            PokeBytes(at + deviceButtons, std::vector<std::uint8_t>(deviceButtonsWritten, 0));
+        }
+        // Another build's device state shows every button down and the hat right: a press
+        // read there never comes, the hat never counts.
+        for (const VersionedAddresses& other : others_) {
+            const std::uint32_t state = other.controls + controlsState;
+            spans.push_back({state + deviceHat, 4, "another build's HostControls' hat"});
+            spans.push_back({state + deviceButtons, deviceButtonsWritten,
+                             "another build's HostControls' buttons"});
+            Poke<std::uint32_t>(state + deviceHat, 9000);
+            PokeBytes(state + deviceButtons, std::vector<std::uint8_t>(deviceButtonsWritten, 0x80));
+        }
+
         for (const VersionedAddresses& other : others_) {
             spans.push_back({other.maxWantedLevel, 8, "another build's HostMaxWantedLevel"});
             Poke<std::int32_t>(other.maxWantedLevel, 3);
@@ -283,30 +307,52 @@ std::string HostProcess::WriteBuild(Build build, bool withEntryBytes, bool withH
 
 void HostProcess::WritePadUpdate(int captureCalls) {
     const std::uint32_t at = addresses_.padUpdate;
-    const std::uint32_t captureAt = addresses_.captureCallOffset;
-    std::vector<std::uint8_t> code = RelativeJump(opCall, at, PadUpdateBeginFunction());
-    while (code.size() + 2 < captureAt) code.push_back(0x90);
+    std::vector<std::uint8_t> code{0x55, 0x53, 0x56, 0x57};  // push ebp, ebx, esi, edi
+    const auto word = [&code](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            code.push_back(static_cast<std::uint8_t>(value >> shift));
+        }
+    };
     const auto call = [&](std::uint32_t target) {
         const std::vector<std::uint8_t> bytes =
             RelativeJump(opCall, at + static_cast<std::uint32_t>(code.size()), target);
         code.insert(code.end(), bytes.begin(), bytes.end());
     };
+    call(PadUpdateBeginFunction());
+    // The game's own work up to the capture: code that is never run here, jumped over, full
+    // of calls of other functions.
+    const std::uint32_t captureAt = addresses_.captureCallOffset;
+    constexpr std::uint32_t beforeCall = 22;  // four register loads and the pad number
+    if (code.size() + 5 + beforeCall < captureAt) {
+        const std::uint32_t filler =
+            captureAt - beforeCall - static_cast<std::uint32_t>(code.size()) - 5;
+        code.push_back(opJmp);
+        word(filler);
+        for (std::uint32_t i = 0; i < filler; ++i) code.push_back(i % 5 == 0 ? opCall : 0x10);
+    }
+    while (code.size() + beforeCall < captureAt) code.push_back(0x90);
     for (int i = 0; i < std::max(captureCalls, 1); ++i) {
+        code.push_back(0xBB), word(keptEbx);    // mov ebx, ...
+        code.push_back(0xBE), word(keptEsi);    // mov esi, ...
+        code.push_back(0xBF), word(keptEdi);    // mov edi, ...
+        code.push_back(0xBD), word(keptEbp);    // mov ebp, ...
         code.insert(code.end(), {0x6A, 0x00});  // push 0: pad number 0
         if (captureCalls == 0) {
             // mov eax, capture; call eax: a call, but not one of E8
-            const std::uint32_t c = addresses_.capturePad;
-            code.insert(code.end(),
-                        {0xB8, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
-                         static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 24),
-                         0xFF, 0xD0});
+            code.push_back(0xB8), word(addresses_.capturePad);
+            code.insert(code.end(), {0xFF, 0xD0});
         } else {
             call(addresses_.capturePad);
         }
-        code.insert(code.end(), {0x83, 0xC4, 0x04});  // add esp, 4
+        code.insert(code.end(), {0x83, 0xC4, 0x04});              // add esp, 4
+        code.insert(code.end(), {0x55, 0x57, 0x56, 0x53, 0x50});  // push ebp, edi, esi, ebx, eax
+        call(CaptureReturnedFunction());
+        code.insert(code.end(), {0x83, 0xC4, 0x14});  // add esp, 20
     }
     call(PadUpdateEndFunction());
+    code.insert(code.end(), {0x5F, 0x5E, 0x5B, 0x5D});  // pop edi, esi, ebx, ebp
     code.push_back(opRet);
+    if (code.size() > padUpdateSize) AbortCase("the pad update's code does not fit its size");
     std::vector<std::uint8_t> padded(padUpdateSize, 0xCC);
     std::copy(code.begin(), code.end(), padded.begin());
     PokeBytes(at, padded);
@@ -324,14 +370,98 @@ void HostProcess::PadUpdateBegin() {
     PokeBytes(pad0 + padPrevious, PeekBytes(pad0, padStateSize));
 }
 
+int ControllerSlot(int button, bool inCar) {
+    // The game's default controller bindings, as the slots of its controller state: on foot
+    // buttons 13 to 16 are the d-pad's slots and button 7 sets none; in a car 13 and 15 set
+    // none and button 7 sets the L1 slot.
+    switch (button) {
+        case 1:
+            return 0x22;  // fire
+        case 2:
+            return 0x20;
+        case 3:
+            return 0x1C;  // a car's brake
+        case 4:
+            return 0x1E;
+        case 5:
+            return 0x0A;
+        case 6:
+            return 0x0E;
+        case 7:
+            return inCar ? 0x08 : -1;
+        case 8:
+            return 0x0C;
+        case 9:
+            return 0x1A;
+        case 10:
+            return 0x18;
+        case 11:
+            return 0x24;
+        case 12:
+            return 0x26;
+        case 13:
+            return inCar ? -1 : 0x10;
+        case 14:
+            return 0x14;
+        case 15:
+            return inCar ? -1 : 0x12;
+        case 16:
+            return 0x16;
+        default:
+            return -1;
+    }
+}
+
 std::uint32_t HostProcess::Capture(std::int32_t pad) {
     Record("[HostCapturePad(" + std::to_string(pad) + ")]");
     ++captures_;
     if (pad != 0) Anomaly("HostCapturePad got pad number " + std::to_string(pad));
-    for (std::uint32_t i = 0; i < controllerButtons.size(); ++i) {
-        Poke<std::uint16_t>(pad0 + padController + 2 * i, controllerButtons[i]);
+    captureResult_ = 0;
+    if (!device.present) return captureResult_;
+    if (!device.readable) return captureResult_ = inputLost;
+
+    std::vector<std::uint8_t> buttons(deviceButtonsWritten, 0);
+    for (std::size_t i = 0; i < device.buttons.size(); ++i) {
+        buttons[i] = device.buttons[i] ? 0x80 : 0x00;
     }
-    return 0x00C0FFEE;
+    const std::uint32_t now = addresses_.controls + controlsState;
+    const std::uint32_t before = addresses_.controls + controlsPrevious;
+    Poke<std::uint32_t>(before + deviceHat,
+                        deviceRead_ ? Peek<std::uint32_t>(now + deviceHat) : device.hat);
+    PokeBytes(before + deviceButtons,
+              deviceRead_ ? PeekBytes(now + deviceButtons, deviceButtonsWritten) : buttons);
+    Poke<std::uint32_t>(now + deviceHat, device.hat);
+    PokeBytes(now + deviceButtons, buttons);
+    deviceRead_ = true;
+
+    // The game's action slots, through its default bindings; the hat is only the left stick.
+    const bool inCar = playerPed != 0 && Peek<std::int32_t>(playerPed + 0x224) == 44;
+    for (int button = 1; button <= 16; ++button) {
+        const int slot = ControllerSlot(button, inCar);
+        if (device.buttons[static_cast<std::size_t>(button - 1)] && slot >= 0) {
+            Poke<std::uint16_t>(pad0 + padController + static_cast<std::uint32_t>(slot), 0xFF);
+        }
+    }
+    if ((device.hat & 0xFFFF) != 0xFFFF) {
+        const std::uint32_t h = device.hat;
+        const std::int16_t x = h > 0 && h < 18000 ? 128 : h > 18000 ? -128 : 0;
+        const std::int16_t y = h < 9000 || h > 27000 ? -128 : h > 9000 && h < 27000 ? 128 : 0;
+        Poke<std::int16_t>(pad0 + padController + 0x00, x);
+        Poke<std::int16_t>(pad0 + padController + 0x02, y);
+    }
+    return captureResult_;
+}
+
+void HostProcess::CaptureReturned(std::uint32_t eax, std::uint32_t ebx, std::uint32_t esi,
+                                  std::uint32_t edi, std::uint32_t ebp) {
+    if (eax != captureResult_) {
+        Anomaly("the capture call gave back " + Hex32(eax) + ", the capture returned " +
+                Hex32(captureResult_));
+    }
+    if (ebx != keptEbx || esi != keptEsi || edi != keptEdi || ebp != keptEbp) {
+        Anomaly("the capture call did not keep ebx, esi, edi and ebp: " + Hex32(ebx) + " " +
+                Hex32(esi) + " " + Hex32(edi) + " " + Hex32(ebp));
+    }
 }
 
 void HostProcess::PadUpdateEnd() {
@@ -407,6 +537,17 @@ void HostProcess::PrepareRecords() {
     account = NewRecord("account", accountSize);
     pad0 = NewRecord("pad0", padSize);
     playerPed = player;
+}
+
+std::vector<std::uint8_t> HostProcess::RangeWithoutCaptures() const {
+    std::vector<std::uint8_t> bytes = PeekBytes(rangeBegin, rangeEnd - rangeBegin);
+    if (!laidOut_ || delta_ != 0) return bytes;
+    for (const std::uint32_t state : {controlsPrevious, controlsState}) {
+        const std::uint32_t at = addresses_.controls + state - rangeBegin;
+        std::fill_n(bytes.begin() + at + deviceHat, 4, 0);
+        std::fill_n(bytes.begin() + at + deviceButtons, deviceButtonsWritten, 0);
+    }
+    return bytes;
 }
 
 std::vector<std::uint8_t> HostProcess::OriginalSiteBytes(std::size_t site) const {
@@ -497,6 +638,13 @@ std::uint32_t HostProcess::AddVehicle(const std::string& name, std::uint16_t mod
 std::int32_t HostProcess::HandleOf(std::uint32_t vehicle) const {
     // All four bytes differ, so a handle cut short or reordered shows in the command bytes.
     return static_cast<std::int32_t>(0x12345600u + VehicleSlot(vehicle));
+}
+
+std::uint32_t HostProcess::VehicleOfHandle(std::int32_t handle) const {
+    for (const auto& [vehicle, slot] : vehicleSlots_) {
+        if (HandleOf(vehicle) == handle) return vehicle;
+    }
+    return 0;
 }
 
 std::uint32_t HostProcess::VehicleSlot(std::uint32_t vehicle) const {

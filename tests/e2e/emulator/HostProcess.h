@@ -82,6 +82,11 @@ class HostProcess {
     std::uint32_t CallSite(std::size_t site);
     std::size_t SiteIndex(SiteEvent event, std::size_t nth = 0) const;
 
+    // The whole host range, [rangeBegin, rangeEnd), as a copy in which the bytes the host's
+    // own capture writes each frame (the controls manager's device states) read as zero: what
+    // nobody but the host may change.
+    std::vector<std::uint8_t> RangeWithoutCaptures() const;
+
     // --- Host records on the heap.
     std::uint32_t NewRecord(const std::string& name, std::uint32_t size);
     void Name(std::uint32_t address, const std::string& name, std::uint32_t size = 1);
@@ -103,6 +108,8 @@ class HostProcess {
     // Takes the next free pool slot.
     std::uint32_t AddVehicle(const std::string& name, std::uint16_t model);
     std::int32_t HandleOf(std::uint32_t vehicle) const;
+    // The vehicle a script handle names, 0 for none.
+    std::uint32_t VehicleOfHandle(std::int32_t handle) const;
     std::uint32_t VehicleSlot(std::uint32_t vehicle) const;
     void SetPosition(std::uint32_t entity, Position position);
     // Null for an entity the host does not know.
@@ -118,11 +125,28 @@ class HostProcess {
     std::uint32_t ReuseSlot(std::uint32_t slot, const std::string& name, std::uint16_t model);
 
     // --- The pad, as the host's pad update fills it each frame, first thing in the host
-    // function at the process site: previous := new; the capture sets the controller's
-    // temporary state from controllerButtons; the keyboard's and the mouse's temporary states
-    // are set from the game's own bindings (in a car Down and S brake, word 0x1C; Ctrl and the
-    // left mouse button fire, word 0x22); new := the three merged; the three cleared.
-    std::array<std::uint16_t, padStateSize / 2> controllerButtons{};
+    // function at the process site: previous := new; the capture (below) sets the
+    // controller's temporary state; the keyboard's and the mouse's temporary states are set
+    // from the game's own bindings (in a car Down and S brake, word 0x1C; Ctrl and the left
+    // mouse button fire, word 0x22); new := the three merged; the three cleared.
+    //
+    // The capture, for pad 0, as HostCapturePad does it. With no device (none was found at
+    // the game's start) it returns 0 at once and writes nothing. A device that cannot be read
+    // (lost, the game in the background) gives an error and nothing is written. Otherwise:
+    // the controls manager's state before := its new one (the first time: both := the
+    // device's), new := the device's buttons and hat; then the game's action slots of the
+    // controller's temporary state are set through the game's default bindings, on foot and
+    // in a car differently (ControllerSlot), and the hat moves only the left stick.
+    struct Device {
+        bool present = true;
+        bool readable = true;
+        std::uint32_t hat = hatCentred;
+        std::array<bool, 16> buttons{};  // button n at n - 1
+    } device;
+    void SetButton(int number, bool down) {
+        device.buttons.at(static_cast<std::size_t>(number - 1)) = down;
+    }
+    static constexpr std::uint32_t inputLost = 0x8007001E;
     // A case sets it false for frames in which the host skips its pad update.
     bool padUpdateEachFrame = true;
     // HostPadUpdate with that many E8 calls of the capture; 0 calls it through a register.
@@ -130,6 +154,10 @@ class HostProcess {
     void RunPadUpdate();
     void PadUpdateBegin();
     std::uint32_t Capture(std::int32_t pad);
+    // What the pad update's code finds after the capture: eax, and the registers a function
+    // must keep, which it set before the call.
+    void CaptureReturned(std::uint32_t eax, std::uint32_t ebx, std::uint32_t esi, std::uint32_t edi,
+                         std::uint32_t ebp);
     void PadUpdateEnd();
     std::uint32_t Captures() const { return captures_; }
 
@@ -191,6 +219,8 @@ class HostProcess {
     std::map<std::uint32_t, std::string> traps_;
     std::array<std::uint32_t, 6> siteCalls_{};
     std::uint32_t captures_ = 0;
+    std::uint32_t captureResult_ = 0;
+    bool deviceRead_ = false;
     std::vector<std::unique_ptr<std::uint8_t[]>> heap_;
     std::map<std::uint32_t, NamedRange> names_;
     std::map<std::uint32_t, Position> positions_;
@@ -212,9 +242,14 @@ struct HostFunction {
 std::vector<HostFunction> HostFunctionsOf(const VersionedAddresses& addresses);
 std::uint32_t VirtualEntry(std::uint32_t index);
 std::uint32_t SiteFunction(std::size_t site);
-// The two halves of the pad update around the capture call.
+// The two halves of the pad update around the capture call, and its check of what the
+// capture call gave back.
 std::uint32_t PadUpdateBeginFunction();
 std::uint32_t PadUpdateEndFunction();
+std::uint32_t CaptureReturnedFunction();
+// Which slot of the controller's temporary state (a word offset) the game's default bindings
+// set for a button, on foot or in a car; -1 for none.
+int ControllerSlot(int button, bool inCar);
 // Where a trap lands: it takes the host address it was placed at.
 std::uint32_t TrapFunction();
 

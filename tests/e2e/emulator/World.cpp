@@ -33,10 +33,27 @@ void FrameAt(Run& run, std::uint32_t clock, int key) {
     if (key != 0) run.Require(run.host.SetKey(key, false), "SetKeyboardState");
 }
 
+void ButtonFrameAt(Run& run, std::uint32_t clock, int button) {
+    run.host.SetButton(button, true);
+    FrameAt(run, clock);
+    run.host.SetButton(button, false);
+}
+
+void HatFrameAt(Run& run, std::uint32_t clock, std::uint32_t direction) {
+    run.host.device.hat = direction;
+    FrameAt(run, clock);
+    run.host.device.hat = hat::centred;
+}
+
+void EndDrive(Run& run, const World& world, Position at) {
+    run.host.SetPosition(world.cab, at);
+    Poke<std::uint8_t>(world.cab + at::driveStatus, 0);
+}
+
 std::vector<std::string> Seen(Run& run) {
     std::vector<std::string> seen;
     for (const std::string& call : run.host.HostCalls()) {
-        if (call != "HostPad(0)" && call != "HostPlayerPed()") seen.push_back(call);
+        if (call != "HostPlayerPed()" && call != "HostPad(0)") seen.push_back(call);
     }
     return seen;
 }
@@ -103,8 +120,8 @@ std::vector<std::string> SkipPlacesCabAtCapitalAutos() {
 
 std::vector<std::string> SkipFadesInCharging(const std::string& fare) {
     return Join({{"HostSetFadeColour(camera, 0, 0, 0)", "HostFade(camera, 2, 1)",
-                  "HostRunCommand(B4 01 01 00 00 00 00 01 01 00 00 00)",
-                  "HostEntityPosition(cab)", "HostPlayerAccount(player)"},
+                  "HostRunCommand(B4 01 01 00 00 00 00 01 01 00 00 00)", "HostEntityPosition(cab)",
+                  "HostPlayerAccount(player)"},
                  FareDrawn(fare)});
 }
 
@@ -145,7 +162,7 @@ bool CheckBytesKept(Run& run, std::uint32_t address, const std::vector<std::uint
 
 HostBytes Snapshot(Run& run, const World& world) {
     HostBytes bytes;
-    bytes.range = PeekBytes(rangeBegin, rangeEnd - rangeBegin);
+    bytes.range = run.host.RangeWithoutCaptures();
     HostProcess& host = run.host;
     for (std::uint32_t ped : {host.player, world.driver, world.passenger}) {
         if (ped != 0) bytes.records.push_back(PeekBytes(ped, pedSize));

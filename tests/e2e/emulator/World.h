@@ -50,8 +50,28 @@ World StreetScene(Run& run, Build build, Position player, Position cab, std::int
 // One frame at the given clock with the key held down for it; key 0 presses nothing.
 void FrameAt(Run& run, std::uint32_t clock, int key = 0);
 
+// The controller's hat as it points, in hundredths of a degree clockwise from up.
+namespace hat {
+inline constexpr std::uint32_t up = 0;
+inline constexpr std::uint32_t upRight = 4500;
+inline constexpr std::uint32_t right = 9000;
+inline constexpr std::uint32_t downRight = 13500;
+inline constexpr std::uint32_t down = 18000;
+inline constexpr std::uint32_t left = 27000;
+inline constexpr std::uint32_t upLeft = 31500;
+inline constexpr std::uint32_t centred = 0xFFFFFFFF;
+}  // namespace hat
+// One frame with the controller's button down for it (its number as Windows gives it), or
+// with the hat pointing so; let go again after it.
+void ButtonFrameAt(Run& run, std::uint32_t clock, int button);
+void HatFrameAt(Run& run, std::uint32_t clock, std::uint32_t direction);
+
+// The host ends the cab's drive where it took the cab: 0x15A := 0.
+void EndDrive(Run& run, const World& world, Position at);
+
 // The host calls of the frame without the polls every frame makes (HostPlayerPed from the
-// ped-cache event and HostPad(0) behind every key test), so a case reads what changed.
+// ped-cache event and the process event; HostPad(0), which the copies before 1.3.0 ask for
+// behind a button test), so a case reads what changed.
 std::vector<std::string> Seen(Run& run);
 bool CheckSeen(Run& run, const std::vector<std::string>& want, const std::string& what,
                std::source_location where = std::source_location::current());
