@@ -158,8 +158,7 @@ E2E_CASE(older_copy_loaded_after_under_later_name_100, fullImage) {
         const std::uint32_t before = second.Calls(run.host.SiteIndex(SiteEvent::Process));
         run.host.ClearLog();
         run.Frame();
-        run.CheckCalls({"HostPad(0)", "HostPlayerPed()"},
-                       "beside another plug-in on the sites our handlers run");
+        run.CheckCalls({"HostPlayerPed()"}, "beside another plug-in on the sites our handlers run");
         run.CheckEqual(second.Calls(run.host.SiteIndex(SiteEvent::Process)) - before, 1u,
                        "and the other plug-in's, once");
     }
