@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "World.h"
 
@@ -59,5 +60,74 @@ E2E_CASE(one_copy_marker_believed_only_when_live, fullImage) {
         run.UnloadPlugin();
         run.CheckSitesOriginal(when + ": after unload");
         run.CheckEqual(CopyMarker(), std::string(), when + ": no marker is left after unload");
+    }
+}
+
+// A live copy's tag may lie across a page boundary where its image's protection changes, so in
+// two regions of the module: every region it spans is looked at, and the marker is believed
+// when all of them are readable, and only then. The tag is planted in the last pages of the
+// game's image, which the host does not use, and the marker names the game's executable.
+E2E_CASE(one_copy_marker_tag_across_two_regions, fullImage) {
+    run.UseOwnFolder();
+    run.LayOut(Build::v100);
+    HostProcess& host = run.host;
+    constexpr std::uint32_t boundary = rangeEnd - 0x1000;
+    constexpr std::uint32_t tagWords[4] = {0x69786154, 0x72655320, 0x65636976, 0x00000001};
+    struct Placement {
+        const char* what;
+        std::uint32_t tag;
+        DWORD pageAfter;  // the protection of the page from the boundary on
+        bool believed;
+    };
+    const Placement placements[] = {
+        {"the tag within one region", boundary - 0x100, PAGE_READONLY, true},
+        {"the tag across two readable regions", boundary - 8, PAGE_READONLY, true},
+        {"the tag's second half in a page that cannot be read", boundary - 8, PAGE_NOACCESS, false},
+    };
+    for (const Placement& placement : placements) {
+        const std::string when = placement.what;
+        DWORD old = 0;
+        run.Require(VirtualProtect(reinterpret_cast<void*>(boundary), 0x1000,
+                                   PAGE_EXECUTE_READWRITE, &old) != 0,
+                    when + ": the last page opened to plant the tag");
+        std::memcpy(reinterpret_cast<void*>(placement.tag), tagWords, sizeof tagWords);
+        run.Require(VirtualProtect(reinterpret_cast<void*>(boundary), 0x1000, placement.pageAfter,
+                                   &old) != 0,
+                    when + ": the last page's protection changed");
+        MEMORY_BASIC_INFORMATION info{};
+        run.Require(
+            VirtualQuery(reinterpret_cast<void*>(placement.tag), &info, sizeof info) ==
+                    sizeof info &&
+                reinterpret_cast<std::uint32_t>(info.BaseAddress) + info.RegionSize == boundary,
+            when + ": the region the tag starts in ends at the boundary");
+        const std::string value =
+            Hex8(imageBase) + ";" + Hex8(placement.tag) + ";" + MainModulePath();
+        run.Require(SetEnvironmentVariableA(CopyMarkerName().c_str(), value.c_str()) != 0,
+                    when + ": SetEnvironmentVariableA");
+        run.LoadPlugin();
+        host.ClearLog();
+        run.Frame();
+        if (placement.believed) {
+            run.CheckSitesOriginal(when + ": the plug-in stays out of the way");
+            run.CheckCalls({}, when + ": no handler runs");
+            const auto lines = run.LinesBeside("TaxiService.log");
+            const std::string found = "found: another copy already running: " + MainModulePath();
+            bool named = false;
+            for (const std::string& line : lines.value_or(std::vector<std::string>{})) {
+                named = named || line.compare(0, found.size(), found) == 0;
+            }
+            run.Check(named, when + ": the report names the copy the marker tells of");
+            run.CheckEqual(CopyMarker(), value, when + ": the marker is left as it was");
+        } else {
+            for (std::size_t site = 0; site < host.Sites().size(); ++site) {
+                run.Check(
+                    host.SiteBytes(site) != host.OriginalSiteBytes(site),
+                    when + ": the plug-in serves at site " + Hex32(host.Sites()[site].address));
+            }
+            run.CheckCalls({"HostPlayerPed()"}, when + ": the handlers run");
+        }
+        run.UnloadPlugin();
+        run.CheckSitesOriginal(when + ": after unload");
+        SetEnvironmentVariableA(CopyMarkerName().c_str(), nullptr);
     }
 }
