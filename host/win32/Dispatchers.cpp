@@ -21,10 +21,12 @@ void __cdecl RunSiteHandlers(std::uint32_t siteIndex) {
     attachment->RunHandlers(siteIndex);
 }
 // The pad capture's stub adds the capture's result, which says whether the device was read.
+// A copy that stood aside reads no controller either.
 void __cdecl RunCaptureHandlers(std::uint32_t siteIndex, std::int32_t captureResult) {
-    if (const Attachment* attachment = connected.load()) {
-        attachment->RunHandlers(siteIndex, captureResult);
-    }
+    const Attachment* attachment = connected.load();
+    if (attachment == nullptr) return;
+    if (SiteGuard* guard = guarded.load(); guard != nullptr && !guard->Serving(siteIndex)) return;
+    attachment->RunHandlers(siteIndex, captureResult);
 }
 
 // Whether the counter came down to 0 before the deadline.
