@@ -4,16 +4,6 @@
 
 namespace host {
 
-std::vector<HostAddress> EventSites(HostEvent event, HostVersion version) {
-    std::vector<HostAddress> sites;
-    const std::optional<std::size_t> column = BuildColumn(version);
-    if (!column) return sites;
-    for (const CallSite& site : callSites) {
-        if (site.event == event) sites.push_back(site.address[*column]);
-    }
-    return sites;
-}
-
 const char* ToString(AttachStatus status) {
     switch (status) {
         case AttachStatus::NotYetAttached:

@@ -41,10 +41,6 @@ inline constexpr std::size_t padSiteIndex = callSiteCount;
 inline constexpr std::size_t siteCount = callSiteCount + 1;
 inline constexpr std::uint32_t padUpdateScanLength = 0x540;
 
-// The listed addresses of an event's sites in one build, in patching order; none for an
-// unknown build.
-std::vector<HostAddress> EventSites(HostEvent event, HostVersion version);
-
 // A five-byte relative call: E8, then the target's distance from the next instruction.
 inline constexpr std::uint8_t callOpcode = 0xE8;
 inline constexpr std::size_t callLength = 5;

@@ -42,48 +42,6 @@ TEST(Rebase, MovesByTheModulesDistanceFromThePreferredBaseModulo32Bits) {
     }
 }
 
-TEST(Resolution, EachBuildTakesItsOwnColumnAtThePreferredBase) {
-    struct Case {
-        HostVersion version;
-        Binding binding;
-        HostAddress expected;
-    };
-    const Case cases[] = {
-        {HostVersion::Build100, Binding::HostClock, 0x885B48},
-        {HostVersion::Build110, Binding::HostClock, 0x885AF8},
-        {HostVersion::Build120, Binding::HostClock, 0x895C38},
-        {HostVersion::Build100, Binding::HostVehiclePool, 0x9430DC},
-        {HostVersion::Build110, Binding::HostAudio, 0x95CF76},
-        {HostVersion::Build120, Binding::HostVehicleHandle, 0x4A1B40},
-        // 110 shares the camera with 100 and the fade functions with 120.
-        {HostVersion::Build100, Binding::HostCamera, 0x6FACF8},
-        {HostVersion::Build110, Binding::HostCamera, 0x6FACF8},
-        {HostVersion::Build120, Binding::HostCamera, 0x70AE38},
-        {HostVersion::Build100, Binding::HostFade, 0x46B3A0},
-        {HostVersion::Build110, Binding::HostFade, 0x46B370},
-        {HostVersion::Build120, Binding::HostFade, 0x46B370},
-        {HostVersion::Build100, Binding::HostSetFadeColour, 0x46FD00},
-        {HostVersion::Build110, Binding::HostSetFadeColour, 0x46FCE0},
-        {HostVersion::Build120, Binding::HostSetFadeColour, 0x46FCE0},
-        {HostVersion::Build100, Binding::HostVehicleRelease, 0x41F820},
-        {HostVersion::Build110, Binding::HostVehicleRelease, 0x41F820},
-        {HostVersion::Build120, Binding::HostVehicleRelease, 0x41F820},
-        // 110 shares the script space with 100, and every build the script runner.
-        {HostVersion::Build100, Binding::HostScriptSpace, 0x74B248},
-        {HostVersion::Build110, Binding::HostScriptSpace, 0x74B248},
-        {HostVersion::Build120, Binding::HostScriptSpace, 0x75B388},
-        {HostVersion::Build110, Binding::HostRunCommand, 0x439500},
-        {HostVersion::Build120, Binding::HostRunCommand, 0x439500},
-        {HostVersion::Build100, Binding::HostPaused, 0x8F5AE9},
-        {HostVersion::Build110, Binding::HostPaused, 0x8F5B9D},
-        {HostVersion::Build120, Binding::HostPaused, 0x905CDD},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ResolvedBindings(c.version, 0x400000).Address(c.binding), c.expected)
-            << host::ToString(c.binding) << " in build " << Name(c.version);
-    }
-}
-
 // Every cell of the table as the host's address lists give it, typed here once more so that
 // a slip in one cell of host/Binding.h fails. The text-style steps are listed in the order of
 // their build-100 addresses, as those lists have them, each with the role the service calls
