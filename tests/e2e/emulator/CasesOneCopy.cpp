@@ -135,6 +135,9 @@ E2E_CASE(one_copy_marker_tag_across_two_regions, fullImage) {
         run.UnloadPlugin();
         run.CheckSitesOriginal(when + ": after unload");
         SetEnvironmentVariableA(CopyMarkerName().c_str(), nullptr);
+    }
+}
+
 // --- Both of our variables wiped from the environment (a tool that cleans it, a launcher
 // that starts the game with an environment of its own making): the second copy still finds the
 // first at the call sites, which lead into its stubs, and stays inert.
