@@ -13,16 +13,17 @@
 
 #include "host/Attach.h"
 #include "tests/sim/FakeCodeMemory.h"
+#include "tests/sim/HostNames.h"
 
 namespace {
 
 using host::Attachment;
-using host::AttachStatus;
 using host::CallBytes;
 using host::Handler;
 using host::HostAddress;
 using host::HostEvent;
 using host::HostVersion;
+using host::OutcomeKind;
 using host::SiteState;
 using sim::FakeCodeMemory;
 using sim::Hex;
@@ -125,7 +126,7 @@ TEST(CallSites, EachBuildListsItsSitesInPatchingOrder) {
         {HostEvent::Reset, HostVersion::Unknown, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(host::ToString(c.event)) + " in build " +
+        SCOPED_TRACE(std::string(sim::ToString(c.event)) + " in build " +
                      std::to_string(static_cast<int>(c.version)));
         EXPECT_EQ(host::EventSites(c.event, c.version), c.sites);
     }
@@ -167,7 +168,7 @@ TEST(Attach, Build100SitesGoFromHostCallToOursAndBack) {
 
     rig.SubscribeService();
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::Attached);
     std::vector<Access> expected;
     for (const Site& site : sites) expected.push_back({site.address, Bytes(site.patched)});
     EXPECT_EQ(rig.code.Writes(), expected);  // one write per site, in the table's order
@@ -208,7 +209,7 @@ TEST(Attach, Builds110And120PatchTheirOwnSitesAndNoOther) {
 
         rig.SubscribeService();
 
-        EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached);
+        EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::Attached);
         // Every site read before any is written, then one write per site, in order.
         std::vector<HostAddress> reads(c.sites);
         reads.insert(reads.end(), c.sites.begin(), c.sites.end());
@@ -234,7 +235,7 @@ TEST(Attach, AnUnknownBuildPatchesNothingButListsHandlers) {
     rig.SubscribeService();
     rig.attachment.Subscribe(HostEvent::PadCapture, rig.Logging("CapturePad"));
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::UnknownBuild);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::NotTheGame);
     EXPECT_THAT(rig.code.Writes(), IsEmpty());
     EXPECT_THAT(rig.code.Reads(), IsEmpty());
     for (int e = 0; e < host::hostEventCount; ++e) {
@@ -261,10 +262,9 @@ TEST(Attach, ASiteWithoutACallStopsEveryPatch) {
 
             rig.SubscribeService();
 
-            EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotACall);
-            EXPECT_EQ(rig.attachment.FailedSite(), site);
-            EXPECT_THAT(rig.attachment.FailedSiteBytes(), ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00))
-                << "what the load report names";
+            EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::SiteNotACall);
+            EXPECT_EQ(rig.attachment.Result().site, site);
+            EXPECT_EQ(rig.attachment.Result().found, 0xE9u) << "what the load report names";
             EXPECT_THAT(rig.code.Writes(), IsEmpty());
             EXPECT_THAT(rig.code.Peek(site, 5), ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00));
         }
@@ -279,8 +279,8 @@ TEST(Attach, AFailedWritePutsBackWhatWasAlreadyPatched) {
 
     rig.SubscribeService();
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotWritable);
-    EXPECT_EQ(rig.attachment.FailedSite(), 0x48C26Bu);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::SiteNotWritable);
+    EXPECT_EQ(rig.attachment.Result().site, 0x48C26Bu);
     EXPECT_THAT(rig.code.Writes(),
                 ElementsAre(Access{0x582E6C, {0xE8, 0x8F, 0xE1, 0xA7, 0x0F}},
                             Access{0x453B43, {0xE8, 0xC8, 0xD4, 0xBA, 0x0F}},
@@ -404,7 +404,7 @@ TEST(Attach, EachHandlerIsListedBeforeItsSitesAreWritten) {
         for (std::size_t i = 0; i < host::callSiteCount; ++i) {
             if (rig.attachment.SiteAddress(i) != site) continue;
             const HostEvent event = host::callSites[i].event;
-            seen.push_back(Hex(site) + " " + host::ToString(event) + " " +
+            seen.push_back(Hex(site) + " " + sim::ToString(event) + " " +
                            std::to_string(rig.attachment.HandlerCount(event)));
         }
     });
@@ -421,11 +421,11 @@ TEST(Attach, ASiteChangedUnderTheAttachmentIsNeverOverwritten) {
     struct Case {
         const char* when;
         bool atLoad;
-        AttachStatus status;
+        OutcomeKind status;
     };
     const Case cases[] = {
-        {"between the read and the write at load", true, AttachStatus::SiteChanged},
-        {"between the read and the write at unload", false, AttachStatus::Attached},
+        {"between the read and the write at load", true, OutcomeKind::SiteChanged},
+        {"between the read and the write at unload", false, OutcomeKind::Attached},
     };
     const std::uint8_t foreign[] = {0xE8, 0x11, 0x22, 0x33, 0x44};
     for (const Case& c : cases) {
@@ -441,11 +441,11 @@ TEST(Attach, ASiteChangedUnderTheAttachmentIsNeverOverwritten) {
         unloading = true;
         rig.attachment.Detach();
 
-        EXPECT_EQ(rig.attachment.Status(), c.status);
+        EXPECT_EQ(rig.attachment.Result().kind, c.status);
         EXPECT_THAT(rig.code.Peek(0x453B43, 5), ElementsAre(0xE8, 0x11, 0x22, 0x33, 0x44));
         EXPECT_EQ(rig.code.Peek(0x582E6C, 5), pedCacheOriginal);
         if (c.atLoad) {
-            EXPECT_EQ(rig.attachment.FailedSite(), 0x453B43u);
+            EXPECT_EQ(rig.attachment.Result().site, 0x453B43u);
             EXPECT_EQ(rig.attachment.State(1), SiteState::Untouched);
             // The site that changed was written by no one but the other party.
             EXPECT_THAT(rig.code.Writes(),
@@ -469,8 +469,8 @@ TEST(Attach, NoStubForASiteStopsEveryPatch) {
 
     rig.SubscribeService();
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::NoStub);
-    EXPECT_EQ(rig.attachment.FailedSite(), 0x48C26Bu);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::NoStub);
+    EXPECT_EQ(rig.attachment.Result().site, 0x48C26Bu);
     for (std::size_t i = 0; i < host::callSiteCount; ++i) {
         EXPECT_NE(rig.attachment.State(i), SiteState::Patched) << i;
     }
@@ -521,7 +521,7 @@ TEST(Attach, AStubFromBeforeIsKeptWhenItsSiteIsNotWritten) {
     fresh.code.FailWritesAt(fresh.attachment.SiteAddress(0));
     fresh.attachment.Subscribe(HostEvent::PedCache, fresh.Logging("RefreshPlayerPed"));
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotWritable);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::SiteNotWritable);
     EXPECT_THAT(rig.stubs.log, ElementsAre("take 0 0x10002000", "give 0 kept"));
     EXPECT_EQ(rig.code.Peek(site, 5), Bytes(host::EncodeCall(site, oldStub)));
     EXPECT_THAT(fresh.stubs.log, ElementsAre("take 0 0x4B0010", "give 0 free"));
@@ -594,8 +594,8 @@ TEST(PadSite, TheOneCaptureCallInThePadUpdateIsTheSeventhSiteAndRunsThePadHandle
         rig.SubscribeService();
         rig.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(rig.log));
 
-        EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached);
-        EXPECT_EQ(rig.attachment.PadSiteStatus(), host::PadStatus::Attached);
+        EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::Attached);
+        EXPECT_EQ(rig.attachment.PadResult().kind, OutcomeKind::Attached);
         EXPECT_EQ(rig.attachment.SiteAddress(host::padSiteIndex), update + at);
         ASSERT_EQ(rig.code.Writes().size(), host::siteCount);
         EXPECT_EQ(
@@ -626,7 +626,7 @@ TEST(PadSite, ACaptureCallLeadingIntoAStubOfOursFromBeforeIsTakenBack) {
     rig.SubscribeService();
     rig.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(rig.log));
 
-    EXPECT_EQ(rig.attachment.PadSiteStatus(), host::PadStatus::Attached);
+    EXPECT_EQ(rig.attachment.PadResult().kind, OutcomeKind::Attached);
     EXPECT_EQ(rig.attachment.SiteAddress(host::padSiteIndex), padUpdate100 + at);
     EXPECT_EQ(rig.stubs.log.back(), "take 6 " + Hex(oldStub));
     EXPECT_EQ(rig.attachment.SavedTarget(host::padSiteIndex), capture100);
@@ -644,15 +644,15 @@ TEST(PadSite, ACaptureCallLeadingIntoAStubOfOursFromBeforeIsTakenBack) {
     other.stubs.leftOver[oldStub] = 0x492000;
     other.SubscribeService();
     other.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(other.log));
-    EXPECT_EQ(other.attachment.PadSiteStatus(), host::PadStatus::NoCaptureCall);
+    EXPECT_EQ(other.attachment.PadResult().kind, OutcomeKind::NoCaptureCall);
     Rig both;
     LayOutPadUpdate(both.code, {0x40});
     both.code.Poke(padUpdate100 + at, host::EncodeCall(padUpdate100 + at, oldStub));
     both.stubs.leftOver[oldStub] = capture100;
     both.SubscribeService();
     both.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(both.log));
-    EXPECT_EQ(both.attachment.PadSiteStatus(), host::PadStatus::SeveralCalls);
-    EXPECT_EQ(both.attachment.PadCaptureCalls(), 2u);
+    EXPECT_EQ(both.attachment.PadResult().kind, OutcomeKind::SeveralCalls);
+    EXPECT_EQ(both.attachment.PadResult().found, 2u);
 }
 
 TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
@@ -660,33 +660,33 @@ TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
         const char* what;
         std::vector<std::uint32_t> calls;
         void (*spoil)(Rig&);
-        host::PadStatus status;
+        OutcomeKind status;
         std::size_t found;
     };
     const Case cases[] = {
-        {"no call of the capture", {}, [](Rig&) {}, host::PadStatus::NoCaptureCall, 0},
-        {"two calls of the capture", {0x10, 0x40}, [](Rig&) {}, host::PadStatus::SeveralCalls, 2},
-        {"two calls far apart", {0x10, 0x4F0}, [](Rig&) {}, host::PadStatus::SeveralCalls, 2},
+        {"no call of the capture", {}, [](Rig&) {}, OutcomeKind::NoCaptureCall, 0},
+        {"two calls of the capture", {0x10, 0x40}, [](Rig&) {}, OutcomeKind::SeveralCalls, 2},
+        {"two calls far apart", {0x10, 0x4F0}, [](Rig&) {}, OutcomeKind::SeveralCalls, 2},
         {"a call ending past the pad update's 0x540 bytes",
          {0x53C},
          [](Rig&) {},
-         host::PadStatus::NoCaptureCall,
+         OutcomeKind::NoCaptureCall,
          0},
-        {"the last call within them", {0x53B}, [](Rig&) {}, host::PadStatus::Attached, 1},
+        {"the last call within them", {0x53B}, [](Rig&) {}, OutcomeKind::Attached, 1},
         {"the pad update unreadable",
          {0x10},
          [](Rig& r) { r.code.FailReadsAt(padUpdate100); },
-         host::PadStatus::Unreadable,
+         OutcomeKind::SiteUnreadable,
          0},
         {"the call not writable",
          {0x10},
          [](Rig& r) { r.code.FailWritesAt(padUpdate100 + 0x10); },
-         host::PadStatus::SiteNotWritable,
+         OutcomeKind::SiteNotWritable,
          1},
         {"no stub for it",
          {0x10},
          [](Rig& r) { r.stubs.refused.insert(host::padSiteIndex); },
-         host::PadStatus::NoStub,
+         OutcomeKind::NoStub,
          1},
         {"changed under us",
          {0x10},
@@ -695,7 +695,7 @@ TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
                  if (at == padUpdate100 + 0x10) r.code.Poke32(at + 1, 0x1234);
              });
          },
-         host::PadStatus::SiteChanged,
+         OutcomeKind::SiteChanged,
          1},
     };
     for (const Case& c : cases) {
@@ -707,15 +707,15 @@ TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
         rig.SubscribeService();
         rig.attachment.Subscribe(HostEvent::PadCapture, rig.Logging("CapturePad"));
 
-        EXPECT_EQ(rig.attachment.PadSiteStatus(), c.status) << c.what;
-        EXPECT_EQ(rig.attachment.PadCaptureCalls(), c.found) << c.what;
-        EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached) << c.what;
+        EXPECT_EQ(rig.attachment.PadResult().kind, c.status) << c.what;
+        EXPECT_EQ(rig.attachment.PadResult().found, c.found) << c.what;
+        EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::Attached) << c.what;
         for (std::size_t i = 0; i < host::callSiteCount; ++i) {
             EXPECT_EQ(rig.attachment.State(i), SiteState::Patched) << c.what;
         }
-        if (c.status == host::PadStatus::Attached) continue;
+        if (c.status == OutcomeKind::Attached) continue;
         EXPECT_EQ(rig.code.Writes().size(), host::callSiteCount) << c.what;
-        if (c.status != host::PadStatus::SiteChanged) {
+        if (c.status != OutcomeKind::SiteChanged) {
             EXPECT_EQ(rig.code.Peek(padUpdate100, host::padUpdateScanLength), before) << c.what;
         }
         // A stub taken for a site that failed goes back at once.
@@ -725,7 +725,7 @@ TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
         const bool given = std::find(rig.stubs.log.begin(), rig.stubs.log.end(),
                                      "give " + std::to_string(host::padSiteIndex) + " free") !=
                            rig.stubs.log.end();
-        EXPECT_EQ(given, taken && c.status != host::PadStatus::NoStub) << c.what;
+        EXPECT_EQ(given, taken && c.status != OutcomeKind::NoStub) << c.what;
     }
 }
 
@@ -733,15 +733,15 @@ TEST(PadSite, NothingOfThePadUpdateIsReadWhereTheServiceDoesNotRun) {
     Rig unknown(HostVersion::Unknown);
     unknown.attachment.Subscribe(HostEvent::PadCapture, unknown.Logging("CapturePad"));
     EXPECT_THAT(unknown.code.Reads(), IsEmpty());
-    EXPECT_EQ(unknown.attachment.PadSiteStatus(), host::PadStatus::NotYetAttached);
+    EXPECT_EQ(unknown.attachment.PadResult().kind, OutcomeKind::NotAttached);
 
     Rig refused;
     LayOutPadUpdate(refused.code, {0x10});
     refused.code.Poke(0x48E49B, std::vector<std::uint8_t>{0x90, 0x90, 0x90, 0x90, 0x90});
     refused.SubscribeService();
     refused.attachment.Subscribe(HostEvent::PadCapture, refused.Logging("CapturePad"));
-    EXPECT_EQ(refused.attachment.Status(), AttachStatus::SiteNotACall);
-    EXPECT_EQ(refused.attachment.PadSiteStatus(), host::PadStatus::NotYetAttached);
+    EXPECT_EQ(refused.attachment.Result().kind, OutcomeKind::SiteNotACall);
+    EXPECT_EQ(refused.attachment.PadResult().kind, OutcomeKind::NotAttached);
     EXPECT_THAT(refused.code.Writes(), IsEmpty());
 }
 
