@@ -144,11 +144,26 @@ struct ListNames {
     std::string (*inForce)(const Settings& settings, Action action);
 };
 static_assert(maxKeysPerAction == 4 && taxi::maxButtonsPerAction == 2, "the problems name them");
-constexpr ListNames keyNames{"Keys",  "key",       "4",          KeyCodeNamed,
-                             KeyName, NoKeyCalled, KeyElsewhere, KeysInForce};
-constexpr ListNames buttonNames{"Pad",           "button",       "2",
-                                PadNameNamed,    ButtonSpelling, NoButtonCalled,
-                                ButtonElsewhere, ButtonsInForce};
+constexpr ListNames keyNames{
+    .section = "Keys",
+    .noun = "key",
+    .limit = "4",
+    .named = KeyCodeNamed,
+    .spelling = KeyName,
+    .unknown = NoKeyCalled,
+    .elsewhere = KeyElsewhere,
+    .inForce = KeysInForce,
+};
+constexpr ListNames buttonNames{
+    .section = "Pad",
+    .noun = "button",
+    .limit = "2",
+    .named = PadNameNamed,
+    .spelling = ButtonSpelling,
+    .unknown = NoButtonCalled,
+    .elsewhere = ButtonElsewhere,
+    .inForce = ButtonsInForce,
+};
 
 // Why a word of an action's list is none of the section's names, and what it may have been
 // meant as: the name without the spaces inside it, a name of the other section, or two names
