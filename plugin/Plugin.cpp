@@ -100,24 +100,23 @@ const bool shortOfMemory = InertWhenShortOfMemory();
 // 5. The load report beside the .asi: what was found and attached, or what kept the service
 //    out: another copy that serves, an older one, memory that ran out, a main module whose
 //    header cannot be trusted, or a site in a page kept closed.
-host::LoadFacts ReportFacts() {
+report::LoadFacts ReportFacts() {
     if (olderCopy.base != 0) return plugin::OlderCopyFacts(olderCopy);
     if (!claim.Serving()) return plugin::AnotherCopyFacts();
     if (shortOfMemory || plugin::MemoryRanOut()) {
-        host::LoadFacts facts =
-            plugin::RefusedStartFacts(host::LoadOutcome::OutOfMemory, identity.moduleBase);
+        report::LoadFacts facts =
+            plugin::RefusedStartFacts(host::OutcomeKind::OutOfMemory, identity.moduleBase);
         facts.build = identity.version;
         return facts;
     }
     if (identity.version == host::HostVersion::Unknown && !image.HeaderTrusted()) {
-        return plugin::RefusedStartFacts(host::LoadOutcome::UnreadableHeader, image.ModuleBase());
+        return plugin::RefusedStartFacts(host::OutcomeKind::UnreadableHeader, image.ModuleBase());
     }
-    host::LoadFacts facts = plugin::StartFacts(identity, attachment);
-    if (attachment.Status() == host::AttachStatus::SiteUnreadable &&
+    report::LoadFacts facts = report::FactsOf(identity, attachment);
+    if (facts.outcome.kind == host::OutcomeKind::SiteUnreadable &&
         code.RefusedSite() != host::none) {
-        facts.outcome = host::LoadOutcome::SiteProtected;
-        facts.site = code.RefusedSite();
-        facts.siteProtection = code.RefusedProtection();
+        facts.outcome = {host::OutcomeKind::SiteProtected, code.RefusedSite(),
+                         code.RefusedProtection()};
     }
     facts.unrestoredSite = code.UnrestoredSite();
     return facts;

@@ -13,16 +13,17 @@
 #include "host/Attach.h"
 #include "tests/sim/AttachRig.h"
 #include "tests/sim/FakeCodeMemory.h"
+#include "tests/sim/HostNames.h"
 
 namespace {
 
 using host::Attachment;
-using host::AttachStatus;
 using host::CallBytes;
 using host::Handler;
 using host::HostAddress;
 using host::HostEvent;
 using host::HostVersion;
+using host::OutcomeKind;
 using host::SiteState;
 using sim::Bytes;
 using sim::FakeCodeMemory;
@@ -55,13 +56,13 @@ TEST(CallSites, AFailureAtAnySiteOfAnyBuildLeavesNoSitePatched) {
     const struct {
         Fault fault;
         const char* what;
-        AttachStatus status;
+        OutcomeKind status;
     } faults[] = {
-        {Fault::unreadable, "unreadable", AttachStatus::SiteUnreadable},
-        {Fault::notACall, "no call", AttachStatus::SiteNotACall},
-        {Fault::writeRefused, "its write refused", AttachStatus::SiteNotWritable},
-        {Fault::noStub, "no stub for it", AttachStatus::NoStub},
-        {Fault::changed, "changed between our read and our write", AttachStatus::SiteChanged},
+        {Fault::unreadable, "unreadable", OutcomeKind::SiteUnreadable},
+        {Fault::notACall, "no call", OutcomeKind::SiteNotACall},
+        {Fault::writeRefused, "its write refused", OutcomeKind::SiteNotWritable},
+        {Fault::noStub, "no stub for it", OutcomeKind::NoStub},
+        {Fault::changed, "changed between our read and our write", OutcomeKind::SiteChanged},
     };
     const std::vector<std::uint8_t> foreign{0xE9, 0x11, 0x22, 0x33, 0x44};
     for (const HostVersion version : host::recognisedBuilds) {
@@ -99,8 +100,8 @@ TEST(CallSites, AFailureAtAnySiteOfAnyBuildLeavesNoSitePatched) {
 
                 rig.SubscribeService();
 
-                EXPECT_EQ(rig.attachment.Status(), f.status);
-                EXPECT_EQ(rig.attachment.FailedSite(), site);
+                EXPECT_EQ(rig.attachment.Result().kind, f.status);
+                EXPECT_EQ(rig.attachment.Result().site, site);
                 std::vector<Access> writes;
                 std::vector<std::string> stubs;
                 if (f.fault != Fault::unreadable && f.fault != Fault::notACall) {
@@ -153,7 +154,7 @@ TEST(Attach, Build100SitesGoFromHostCallToOursAndBack) {
 
     rig.SubscribeService();
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::Attached);
     std::vector<Access> expected;
     for (const Site& site : sites) expected.push_back({site.address, Bytes(site.patched)});
     EXPECT_EQ(rig.code.Writes(), expected);  // one write per site, in the table's order
@@ -194,7 +195,7 @@ TEST(Attach, Builds110And120PatchTheirOwnSitesAndNoOther) {
 
         rig.SubscribeService();
 
-        EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached);
+        EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::Attached);
         // Every site read before any is written, then one write per site, in order.
         std::vector<HostAddress> reads(c.sites);
         reads.insert(reads.end(), c.sites.begin(), c.sites.end());
@@ -220,7 +221,7 @@ TEST(Attach, AnUnknownBuildPatchesNothingButListsHandlers) {
     rig.SubscribeService();
     rig.attachment.Subscribe(HostEvent::PadCapture, rig.Logging("CapturePad"));
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::UnknownBuild);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::NotTheGame);
     EXPECT_THAT(rig.code.Writes(), IsEmpty());
     EXPECT_THAT(rig.code.Reads(), IsEmpty());
     for (int e = 0; e < host::hostEventCount; ++e) {
@@ -247,10 +248,9 @@ TEST(Attach, ASiteWithoutACallStopsEveryPatch) {
 
             rig.SubscribeService();
 
-            EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotACall);
-            EXPECT_EQ(rig.attachment.FailedSite(), site);
-            EXPECT_THAT(rig.attachment.FailedSiteBytes(), ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00))
-                << "what the load report names";
+            EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::SiteNotACall);
+            EXPECT_EQ(rig.attachment.Result().site, site);
+            EXPECT_EQ(rig.attachment.Result().found, 0xE9u) << "what the load report names";
             EXPECT_THAT(rig.code.Writes(), IsEmpty());
             EXPECT_THAT(rig.code.Peek(site, 5), ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00));
         }
@@ -265,8 +265,8 @@ TEST(Attach, AFailedWritePutsBackWhatWasAlreadyPatched) {
 
     rig.SubscribeService();
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotWritable);
-    EXPECT_EQ(rig.attachment.FailedSite(), 0x48C26Bu);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::SiteNotWritable);
+    EXPECT_EQ(rig.attachment.Result().site, 0x48C26Bu);
     EXPECT_THAT(rig.code.Writes(),
                 ElementsAre(Access{0x582E6C, {0xE8, 0x8F, 0xE1, 0xA7, 0x0F}},
                             Access{0x453B43, {0xE8, 0xC8, 0xD4, 0xBA, 0x0F}},
@@ -390,7 +390,7 @@ TEST(Attach, EachHandlerIsListedBeforeItsSitesAreWritten) {
         for (std::size_t i = 0; i < host::callSiteCount; ++i) {
             if (rig.attachment.SiteAddress(i) != site) continue;
             const HostEvent event = host::callSites[i].event;
-            seen.push_back(Hex(site) + " " + host::ToString(event) + " " +
+            seen.push_back(Hex(site) + " " + sim::ToString(event) + " " +
                            std::to_string(rig.attachment.HandlerCount(event)));
         }
     });
@@ -407,11 +407,11 @@ TEST(Attach, ASiteChangedUnderTheAttachmentIsNeverOverwritten) {
     struct Case {
         const char* when;
         bool atLoad;
-        AttachStatus status;
+        OutcomeKind status;
     };
     const Case cases[] = {
-        {"between the read and the write at load", true, AttachStatus::SiteChanged},
-        {"between the read and the write at unload", false, AttachStatus::Attached},
+        {"between the read and the write at load", true, OutcomeKind::SiteChanged},
+        {"between the read and the write at unload", false, OutcomeKind::Attached},
     };
     const std::uint8_t foreign[] = {0xE8, 0x11, 0x22, 0x33, 0x44};
     for (const Case& c : cases) {
@@ -427,11 +427,11 @@ TEST(Attach, ASiteChangedUnderTheAttachmentIsNeverOverwritten) {
         unloading = true;
         rig.attachment.Detach();
 
-        EXPECT_EQ(rig.attachment.Status(), c.status);
+        EXPECT_EQ(rig.attachment.Result().kind, c.status);
         EXPECT_THAT(rig.code.Peek(0x453B43, 5), ElementsAre(0xE8, 0x11, 0x22, 0x33, 0x44));
         EXPECT_EQ(rig.code.Peek(0x582E6C, 5), pedCacheOriginal);
         if (c.atLoad) {
-            EXPECT_EQ(rig.attachment.FailedSite(), 0x453B43u);
+            EXPECT_EQ(rig.attachment.Result().site, 0x453B43u);
             EXPECT_EQ(rig.attachment.State(1), SiteState::Untouched);
             // The site that changed was written by no one but the other party.
             EXPECT_THAT(rig.code.Writes(),
@@ -455,8 +455,8 @@ TEST(Attach, NoStubForASiteStopsEveryPatch) {
 
     rig.SubscribeService();
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::NoStub);
-    EXPECT_EQ(rig.attachment.FailedSite(), 0x48C26Bu);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::NoStub);
+    EXPECT_EQ(rig.attachment.Result().site, 0x48C26Bu);
     for (std::size_t i = 0; i < host::callSiteCount; ++i) {
         EXPECT_NE(rig.attachment.State(i), SiteState::Patched) << i;
     }
@@ -507,7 +507,7 @@ TEST(Attach, AStubFromBeforeIsKeptWhenItsSiteIsNotWritten) {
     fresh.code.FailWritesAt(fresh.attachment.SiteAddress(0));
     fresh.attachment.Subscribe(HostEvent::PedCache, fresh.Logging("RefreshPlayerPed"));
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotWritable);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::SiteNotWritable);
     EXPECT_THAT(rig.stubs.log, ElementsAre("take 0 0x10002000", "give 0 kept"));
     EXPECT_EQ(rig.code.Peek(site, 5), Bytes(host::EncodeCall(site, oldStub)));
     EXPECT_THAT(fresh.stubs.log, ElementsAre("take 0 0x4B0010", "give 0 free"));

@@ -9,6 +9,7 @@
 
 #include "host/Binding.h"
 #include "tests/sim/FakeCodeMemory.h"
+#include "tests/sim/HostNames.h"
 
 namespace {
 
@@ -106,17 +107,17 @@ static_assert(std::size(listedAddresses) == host::bindingCount);
 TEST(BindingTable, EveryColumnOfEveryBindingIsTheListedAddress) {
     std::set<Binding> listed;
     for (const Row& row : listedAddresses) {
-        EXPECT_TRUE(listed.insert(row.binding).second) << host::ToString(row.binding);
+        EXPECT_TRUE(listed.insert(row.binding).second) << sim::ToString(row.binding);
         const std::array<HostAddress, host::buildCount> want{row.build100, row.build110,
                                                              row.build120};
         for (std::size_t column = 0; column < host::buildCount; ++column) {
             const HostVersion version = host::recognisedBuilds[column];
             // In hex, as the address lists write them.
             EXPECT_EQ(Hex(host::EntryOf(row.binding).address[column]), Hex(want[column]))
-                << host::ToString(row.binding) << " in build " << Name(version);
+                << sim::ToString(row.binding) << " in build " << Name(version);
             EXPECT_EQ(Hex(ResolvedBindings(version, 0x400000).Address(row.binding)),
                       Hex(want[column]))
-                << host::ToString(row.binding) << " resolved in build " << Name(version);
+                << sim::ToString(row.binding) << " resolved in build " << Name(version);
         }
     }
     EXPECT_EQ(listed.size(), host::bindingCount);
@@ -159,9 +160,9 @@ TEST(Resolution, TextStyleStepsMapToTheirAddressesInEachBuild) {
     const ResolvedBindings build110(HostVersion::Build110, 0x400000);
     const ResolvedBindings build120(HostVersion::Build120, 0x400000);
     for (const Case& c : cases) {
-        EXPECT_EQ(build100.Address(c.step), c.build100) << host::ToString(c.step);
-        EXPECT_EQ(build110.Address(c.step), c.build110) << host::ToString(c.step);
-        EXPECT_EQ(build120.Address(c.step), c.build120) << host::ToString(c.step);
+        EXPECT_EQ(build100.Address(c.step), c.build100) << sim::ToString(c.step);
+        EXPECT_EQ(build110.Address(c.step), c.build110) << sim::ToString(c.step);
+        EXPECT_EQ(build120.Address(c.step), c.build120) << sim::ToString(c.step);
     }
 }
 
@@ -173,7 +174,7 @@ TEST(Resolution, AModuleAboveThePreferredBaseMovesEveryBinding) {
         for (std::size_t i = 0; i < host::bindingCount; ++i) {
             const auto binding = static_cast<Binding>(i);
             EXPECT_EQ(moved.Address(binding), preferred.Address(binding) + (base - 0x400000))
-                << host::ToString(binding) << " in build " << Name(version);
+                << sim::ToString(binding) << " in build " << Name(version);
         }
     }
     const ResolvedBindings moved(HostVersion::Build100, base);

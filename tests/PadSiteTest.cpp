@@ -16,7 +16,8 @@
 
 namespace {
 
-using host::AttachStatus;
+using host::Attachment;
+using host::OutcomeKind;
 using host::CallBytes;
 using host::Handler;
 using host::HostAddress;
@@ -71,8 +72,8 @@ TEST(PadSite, TheOneCaptureCallInThePadUpdateIsTheSeventhSiteAndRunsThePadHandle
         rig.SubscribeService();
         rig.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(rig.log));
 
-        EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached);
-        EXPECT_EQ(rig.attachment.PadSiteStatus(), host::PadStatus::Attached);
+        EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::Attached);
+        EXPECT_EQ(rig.attachment.PadResult().kind, OutcomeKind::Attached);
         EXPECT_EQ(rig.attachment.SiteAddress(host::padSiteIndex), update + at);
         ASSERT_EQ(rig.code.Writes().size(), host::siteCount);
         EXPECT_EQ(
@@ -103,7 +104,7 @@ TEST(PadSite, ACaptureCallLeadingIntoAStubOfOursFromBeforeIsTakenBack) {
     rig.SubscribeService();
     rig.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(rig.log));
 
-    EXPECT_EQ(rig.attachment.PadSiteStatus(), host::PadStatus::Attached);
+    EXPECT_EQ(rig.attachment.PadResult().kind, OutcomeKind::Attached);
     EXPECT_EQ(rig.attachment.SiteAddress(host::padSiteIndex), padUpdate100 + at);
     EXPECT_EQ(rig.stubs.log.back(), "take 6 " + Hex(oldStub));
     EXPECT_EQ(rig.attachment.SavedTarget(host::padSiteIndex), capture100);
@@ -121,15 +122,15 @@ TEST(PadSite, ACaptureCallLeadingIntoAStubOfOursFromBeforeIsTakenBack) {
     other.stubs.leftOver[oldStub] = 0x492000;
     other.SubscribeService();
     other.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(other.log));
-    EXPECT_EQ(other.attachment.PadSiteStatus(), host::PadStatus::NoCaptureCall);
+    EXPECT_EQ(other.attachment.PadResult().kind, OutcomeKind::NoCaptureCall);
     Rig both;
     LayOutPadUpdate(both.code, {0x40});
     both.code.Poke(padUpdate100 + at, host::EncodeCall(padUpdate100 + at, oldStub));
     both.stubs.leftOver[oldStub] = capture100;
     both.SubscribeService();
     both.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(both.log));
-    EXPECT_EQ(both.attachment.PadSiteStatus(), host::PadStatus::SeveralCalls);
-    EXPECT_EQ(both.attachment.PadCaptureCalls(), 2u);
+    EXPECT_EQ(both.attachment.PadResult().kind, OutcomeKind::SeveralCalls);
+    EXPECT_EQ(both.attachment.PadResult().found, 2u);
 }
 
 TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
@@ -137,33 +138,33 @@ TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
         const char* what;
         std::vector<std::uint32_t> calls;
         void (*spoil)(Rig&);
-        host::PadStatus status;
+        OutcomeKind status;
         std::size_t found;
     };
     const Case cases[] = {
-        {"no call of the capture", {}, [](Rig&) {}, host::PadStatus::NoCaptureCall, 0},
-        {"two calls of the capture", {0x10, 0x40}, [](Rig&) {}, host::PadStatus::SeveralCalls, 2},
-        {"two calls far apart", {0x10, 0x4F0}, [](Rig&) {}, host::PadStatus::SeveralCalls, 2},
+        {"no call of the capture", {}, [](Rig&) {}, OutcomeKind::NoCaptureCall, 0},
+        {"two calls of the capture", {0x10, 0x40}, [](Rig&) {}, OutcomeKind::SeveralCalls, 2},
+        {"two calls far apart", {0x10, 0x4F0}, [](Rig&) {}, OutcomeKind::SeveralCalls, 2},
         {"a call ending past the pad update's 0x540 bytes",
          {0x53C},
          [](Rig&) {},
-         host::PadStatus::NoCaptureCall,
+         OutcomeKind::NoCaptureCall,
          0},
-        {"the last call within them", {0x53B}, [](Rig&) {}, host::PadStatus::Attached, 1},
+        {"the last call within them", {0x53B}, [](Rig&) {}, OutcomeKind::Attached, 1},
         {"the pad update unreadable",
          {0x10},
          [](Rig& r) { r.code.FailReadsAt(padUpdate100); },
-         host::PadStatus::Unreadable,
+         OutcomeKind::SiteUnreadable,
          0},
         {"the call not writable",
          {0x10},
          [](Rig& r) { r.code.FailWritesAt(padUpdate100 + 0x10); },
-         host::PadStatus::SiteNotWritable,
+         OutcomeKind::SiteNotWritable,
          1},
         {"no stub for it",
          {0x10},
          [](Rig& r) { r.stubs.refused.insert(host::padSiteIndex); },
-         host::PadStatus::NoStub,
+         OutcomeKind::NoStub,
          1},
         {"changed under us",
          {0x10},
@@ -172,7 +173,7 @@ TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
                  if (at == padUpdate100 + 0x10) r.code.Poke32(at + 1, 0x1234);
              });
          },
-         host::PadStatus::SiteChanged,
+         OutcomeKind::SiteChanged,
          1},
     };
     for (const Case& c : cases) {
@@ -184,15 +185,15 @@ TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
         rig.SubscribeService();
         rig.attachment.Subscribe(HostEvent::PadCapture, rig.Logging("CapturePad"));
 
-        EXPECT_EQ(rig.attachment.PadSiteStatus(), c.status) << c.what;
-        EXPECT_EQ(rig.attachment.PadCaptureCalls(), c.found) << c.what;
-        EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached) << c.what;
+        EXPECT_EQ(rig.attachment.PadResult().kind, c.status) << c.what;
+        EXPECT_EQ(rig.attachment.PadResult().found, c.found) << c.what;
+        EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::Attached) << c.what;
         for (std::size_t i = 0; i < host::callSiteCount; ++i) {
             EXPECT_EQ(rig.attachment.State(i), SiteState::Patched) << c.what;
         }
-        if (c.status == host::PadStatus::Attached) continue;
+        if (c.status == OutcomeKind::Attached) continue;
         EXPECT_EQ(rig.code.Writes().size(), host::callSiteCount) << c.what;
-        if (c.status != host::PadStatus::SiteChanged) {
+        if (c.status != OutcomeKind::SiteChanged) {
             EXPECT_EQ(rig.code.Peek(padUpdate100, host::padUpdateScanLength), before) << c.what;
         }
         // A stub taken for a site that failed goes back at once.
@@ -202,7 +203,7 @@ TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
         const bool given = std::find(rig.stubs.log.begin(), rig.stubs.log.end(),
                                      "give " + std::to_string(host::padSiteIndex) + " free") !=
                            rig.stubs.log.end();
-        EXPECT_EQ(given, taken && c.status != host::PadStatus::NoStub) << c.what;
+        EXPECT_EQ(given, taken && c.status != OutcomeKind::NoStub) << c.what;
     }
 }
 
@@ -210,15 +211,15 @@ TEST(PadSite, NothingOfThePadUpdateIsReadWhereTheServiceDoesNotRun) {
     Rig unknown(HostVersion::Unknown);
     unknown.attachment.Subscribe(HostEvent::PadCapture, unknown.Logging("CapturePad"));
     EXPECT_THAT(unknown.code.Reads(), IsEmpty());
-    EXPECT_EQ(unknown.attachment.PadSiteStatus(), host::PadStatus::NotYetAttached);
+    EXPECT_EQ(unknown.attachment.PadResult().kind, OutcomeKind::NotAttached);
 
     Rig refused;
     LayOutPadUpdate(refused.code, {0x10});
     refused.code.Poke(0x48E49B, std::vector<std::uint8_t>{0x90, 0x90, 0x90, 0x90, 0x90});
     refused.SubscribeService();
     refused.attachment.Subscribe(HostEvent::PadCapture, refused.Logging("CapturePad"));
-    EXPECT_EQ(refused.attachment.Status(), AttachStatus::SiteNotACall);
-    EXPECT_EQ(refused.attachment.PadSiteStatus(), host::PadStatus::NotYetAttached);
+    EXPECT_EQ(refused.attachment.Result().kind, OutcomeKind::SiteNotACall);
+    EXPECT_EQ(refused.attachment.PadResult().kind, OutcomeKind::NotAttached);
     EXPECT_THAT(refused.code.Writes(), IsEmpty());
 }
 
