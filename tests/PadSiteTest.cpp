@@ -17,12 +17,12 @@
 namespace {
 
 using host::Attachment;
-using host::OutcomeKind;
 using host::CallBytes;
 using host::Handler;
 using host::HostAddress;
 using host::HostEvent;
 using host::HostVersion;
+using host::OutcomeKind;
 using host::SiteState;
 using sim::Bytes;
 using sim::FakeCodeMemory;
