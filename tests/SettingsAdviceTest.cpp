@@ -148,8 +148,8 @@ TEST(SettingsAdvice, ALineWithoutItsEqualsSignIsWrittenOutAsMeant) {
 
 TEST(SettingsAdvice, AnUnknownSectionNamesTheKnownOnes) {
     const std::string known =
-        "; its lines are not used; the sections are [Keys], [Pad], [Destinations], [Fare] and "
-        "[Log]";
+        "; its lines are not used; the sections are [Keys], [Pad], [Destinations], [Fare], [Log] "
+        "and [Marker]";
     struct Case {
         const char* heading;
         const char* near;  // "" for none
@@ -159,6 +159,7 @@ TEST(SettingsAdvice, AnUnknownSectionNamesTheKnownOnes) {
         {"[KEYBOARD]", ""},
         {"[Destination]", " (did you mean [Destinations]?)"},
         {"[Logs]", " (did you mean [Log]?)"},
+        {"[Markers]", " (did you mean [Marker]?)"},
         {"[Fares and more]", " (did you mean [Fare]?)"},
         {"[Ke]", ""},
         {"[Controller]", ""},

@@ -204,14 +204,16 @@ TEST(Settings, LinesOutsideTheKnownSectionsAreNamedAndNotUsed) {
         Texts(settings),
         ElementsAre("line 1: \"Hail\" comes before any section; add [Keys] above it",
                     "line 2: unknown section \"[Other]\"; its lines are not used; the sections "
-                    "are [Keys], [Pad], [Destinations], [Fare] and [Log]",
+                    "are [Keys], [Pad], [Destinations], [Fare], [Log] and [Marker]",
                     "line 7: not a section heading: \"[Keys\"; the lines after it are not used"));
     EXPECT_EQ(settings.keys[Action::Menu], Keys({0x26, 0x57}));
-    EXPECT_THAT(Texts(ParseSettings("enabled = no\n")),
-                ElementsAre("line 1: \"enabled\" comes before any section; add [Log] above it"));
+    EXPECT_THAT(
+        Texts(ParseSettings("enabled = no\n")),
+        ElementsAre("line 1: \"enabled\" comes before any section; add [Log] or [Marker] above "
+                    "it"));
     EXPECT_THAT(Texts(ParseSettings("; mine\nSpeed = 2\n")),
                 ElementsAre("line 2: \"Speed\" comes before any section; settings go under "
-                            "[Keys], [Pad], [Destinations], [Fare] or [Log]"));
+                            "[Keys], [Pad], [Destinations], [Fare], [Log] or [Marker]"));
     EXPECT_THAT(Texts(ParseSettings("PerTenUnits = 2\n")),
                 ElementsAre("line 1: \"PerTenUnits\" comes before any section; add [Fare] above "
                             "it"));
@@ -294,12 +296,12 @@ TEST(Settings, TheProblemsPlayersMakeAreNamedWithTheirLineAndWhatToDo) {
          Action::Hail,
          Keys({0x45})},
         {"Enabled = no\n",
-         {"line 1: \"Enabled\" comes before any section; add [Log] above it"},
+         {"line 1: \"Enabled\" comes before any section; add [Log] or [Marker] above it"},
          Action::Hail,
          Keys({0x45})},
         {"Speed = 2\n",
          {"line 1: \"Speed\" comes before any section; settings go under [Keys], [Pad], "
-          "[Destinations], [Fare] or [Log]"},
+          "[Destinations], [Fare], [Log] or [Marker]"},
          Action::Hail,
          Keys({0x45})},
         {"[Keys]\nSkip = F\n\nHold = F\n",
@@ -380,9 +382,9 @@ TEST(Settings, RandomBytesNeverGiveMoreThanAFewLinesOrAnImpossibleKey) {
             }
         }
         // Besides the problems: the first line, the count of the rest, the keys, the buttons,
-        // the places and the fare.
+        // the places, the fare and the marker.
         EXPECT_LE(SettingsReport("TaxiService.ini", SettingsFile::Read, settings, true).size(),
-                  listedProblemLimit + 6);
+                  listedProblemLimit + 7);
     }
 }
 
