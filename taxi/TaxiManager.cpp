@@ -52,6 +52,7 @@ void TaxiManager::ResetState() {
     state_.fareNotice.colour = defaultTextColour;
     state_.accumulatedFare = 0;
     state_.tripDestinationIndex = 0;
+    state_.tripIsland = 0;
     state_.hailTime = 0;
     state_.tripTarget = {};
     state_.tripStart = {};

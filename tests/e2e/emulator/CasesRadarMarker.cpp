@@ -191,10 +191,10 @@ E2E_CASE(marker_trip_to_place_110, fullImage) {
     // 439.9 units from where the trip began.
     EndDrive(run, world, moved);
     FrameAt(run, clock += 5100);
-    CheckSeen(run,
-              Join({{"HostEntityPosition(cab)", "HostPlayerAccount(player)"},
-                    FareDrawn("Cab fare $43")}),
-              "the arrival charges the leg");
+    CheckSeen(
+        run,
+        Join({{"HostEntityPosition(cab)", "HostPlayerAccount(player)"}, FareDrawn("Cab fare $43")}),
+        "the arrival charges the leg");
     run.CheckEqual(Money(run), 957, "the fare is taken");
 
     // Once the fare's notice has gone.
@@ -233,8 +233,7 @@ void EntityMarkers(Run& run, Build build) {
     host.SetPosition(car, {1300, -600, 12});
     FrameAt(run, clock += 300, vk::confirm);
     CheckSeen(run,
-              StartsTrip(Join({lookAtCar, LookAt({1300, -600, 12})}), {1300, -600, 12},
-                         inPortland),
+              StartsTrip(Join({lookAtCar, LookAt({1300, -600, 12})}), {1300, -600, 12}, inPortland),
               "the cab is sent to where the car has got");
     CheckTarget(run, world, {1300, -600, 12}, "the car's place at the confirm");
 
@@ -248,14 +247,14 @@ void EntityMarkers(Run& run, Build build) {
     radar.SetMarker(1, Of(kind::person, radar.PedHandle(3)));
     const std::vector<std::string> lookAtWalker{"HostPoolPed(0x301)", "HostEntityPosition(van)"};
     Step(run, clock, vk::right, {}, safehouse, "from the marker to 0");
-    Step(run, clock, vk::left, Join({lookAtWalker, LookAt(vanAt)}),
-         "Radar marker (Shoreside Vale)", "a person in a van: where the van is");
+    Step(run, clock, vk::left, Join({lookAtWalker, LookAt(vanAt)}), "Radar marker (Shoreside Vale)",
+         "a person in a van: where the van is");
     // A re-route, from where the cab stands.
     FrameAt(run, clock += 300, vk::confirm);
-    CheckSeen(run,
-              StartsTrip(Join({lookAtWalker, LookAt(vanAt)}), vanAt,
-                         "Radar marker (Shoreside Vale)"),
-              "the cab is sent to the van");
+    CheckSeen(
+        run,
+        StartsTrip(Join({lookAtWalker, LookAt(vanAt)}), vanAt, "Radar marker (Shoreside Vale)"),
+        "the cab is sent to the van");
 
     Poke<std::uint32_t>(walker + 0x310, world.cab);
     Step(run, clock, vk::right, {}, safehouse, "from the marker to 0");
@@ -268,8 +267,7 @@ void EntityMarkers(Run& run, Build build) {
     const std::vector<std::string> lookAtCrate{"HostPoolPed(0x301)", "HostPoolObject(0x101)",
                                                "HostEntityPosition(crate)", IslandAt(crateAt),
                                                "HostEntityPosition(cab)"};
-    Step(run, clock, vk::right, lookAtCrate, inStaunton,
-         "an object's marker: where the object is");
+    Step(run, clock, vk::right, lookAtCrate, inStaunton, "an object's marker: where the object is");
     FrameAt(run, clock += 300, vk::confirm);
     CheckSeen(run, StartsTrip(lookAtCrate, crateAt, inStaunton), "the cab is sent to the crate");
     run.UnloadPlugin();
@@ -333,7 +331,8 @@ E2E_CASE(marker_not_destinations_100, fullImage) {
         {"on Staunton Island, closed", Place({200, -700, 26}), LookAt({200, -700, 26})},
         {"the cab", Of(kind::car, radar.VehicleHandle(0)), {"HostPoolVehicle(0x1)"}},
         {"the player", Of(kind::person, radar.PedHandle(0)), {"HostPoolPed(0x1)"}},
-        {"a person riding in the cab", Of(kind::person, radar.PedHandle(2)),
+        {"a person riding in the cab",
+         Of(kind::person, radar.PedHandle(2)),
          {"HostPoolPed(0x201)"}},
     };
     for (const Case& c : cases) {
@@ -361,13 +360,10 @@ E2E_CASE(marker_nearest_of_three_110, fullImage) {
     radar.SetMarker(9, Place(farther));
     radar.SetMarker(20, Place(near));
     radar.SetMarker(25, Of(kind::car, radar.VehicleHandle(1)));
-    const std::vector<std::string> look{IslandAt(far),
-                                        "HostEntityPosition(cab)",
-                                        IslandAt(farther),
-                                        IslandAt(near),
-                                        "HostPoolVehicle(0x101)",
-                                        "HostEntityPosition(car)",
-                                        IslandAt({-1500, 0, 20})};
+    const std::vector<std::string> look{
+        IslandAt(far),           "HostEntityPosition(cab)", IslandAt(farther),
+        IslandAt(near),          "HostPoolVehicle(0x101)",  "HostEntityPosition(car)",
+        IslandAt({-1500, 0, 20})};
     Step(run, clock, vk::left, look, inPortland, "the nearest, in record 20");
     FrameAt(run, clock += 300, vk::confirm);
     CheckSeen(run, StartsTrip(look, near, inPortland), "the cab is sent to the nearest");
@@ -433,8 +429,10 @@ void SkipToStaunton(Run& run, Build build, const Ground& ground) {
 // A street 0.5 below the marker, a building as the first lookup has it.
 E2E_CASE(marker_skip_ground_found_100, fullImage) {
     SkipToStaunton(run, Build::v100,
-                   {26, {{150, -350, 250, -250, 25.5f, 2, true}, {150, -350, 250, -250, 60, 1, true}},
-                    false, 25.5f});
+                   {26,
+                    {{150, -350, 250, -250, 25.5f, 2, true}, {150, -350, 250, -250, 60, 1, true}},
+                    false,
+                    25.5f});
 }
 
 // The marker's height is the 20.0 of an island that was not loaded when the mission made it,
@@ -446,9 +444,11 @@ E2E_CASE(marker_skip_ground_missed_110, fullImage) {
 // The same height over a tunnel whose floor lies at 12: more than 5.0 below, so the plain
 // lookup's ground, the street above the tunnel.
 E2E_CASE(marker_skip_tunnel_120, fullImage) {
-    SkipToStaunton(
-        run, Build::v120,
-        {20, {{150, -350, 250, -250, 12, 2, true}, {150, -350, 250, -250, 35, 2, false}}, true, 35});
+    SkipToStaunton(run, Build::v120,
+                   {20,
+                    {{150, -350, 250, -250, 12, 2, true}, {150, -350, 250, -250, 35, 2, false}},
+                    true,
+                    35});
 }
 
 // --- The confirm's refusals.
@@ -475,7 +475,8 @@ E2E_CASE(marker_refusals_100, fullImage) {
     radar.SetMarker(0, Place(staunton));
     host.SetIslandsOpen(false, false);
     FrameAt(run, clock += 300, vk::confirm);
-    CheckSeen(run, Join({LookAt(staunton), {callahanBridge}, LabelDrawn(inStaunton, defaultColour)}),
+    CheckSeen(run,
+              Join({LookAt(staunton), {callahanBridge}, LabelDrawn(inStaunton, defaultColour)}),
               "its island closed since: the bridge's message");
 
     const Position close{1003, -316, 10};  // 20.0 from the cab

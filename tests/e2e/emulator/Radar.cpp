@@ -116,8 +116,8 @@ std::vector<RadarSpan> Radar::LayOut(const VersionedAddresses& build,
             Poke<float>(at + 0x1C, 10.0f);
             Poke<std::uint8_t>(at + 0x23, 1);
             Poke<std::uint16_t>(at + 0x2A, 3);
-            spans.push_back({o.radarMarkers, markerCount * markerSize,
-                             "another build's HostRadarMarkers"});
+            spans.push_back(
+                {o.radarMarkers, markerCount * markerSize, "another build's HostRadarMarkers"});
         }
         for (const std::uint32_t pool : {o.pedPool, o.objectPool}) {
             Poke<std::uint32_t>(pool, 0);
@@ -180,8 +180,9 @@ void Radar::ReusePedSlot(std::int32_t slot) {
 }
 
 std::int32_t Radar::HandleIn(const Pool& pool, std::int32_t slot) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(slot) << 8) |
-                                     Peek<std::uint8_t>(pool.flags + static_cast<std::uint32_t>(slot)));
+    return static_cast<std::int32_t>(
+        (static_cast<std::uint32_t>(slot) << 8) |
+        Peek<std::uint8_t>(pool.flags + static_cast<std::uint32_t>(slot)));
 }
 
 std::int32_t Radar::PedHandle(std::int32_t slot) const {
