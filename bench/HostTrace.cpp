@@ -228,9 +228,55 @@ void TraceHost::HostRunCommand(host::CommandContext& context, const host::Comman
     target_.HostRunCommand(context, buffer);
 }
 
+HostAddress TraceHost::HostRadarMarkers() {
+    Note(Kind::RadarMarkers);
+    return target_.HostRadarMarkers();
+}
+HostAddress TraceHost::HostPedPool() {
+    Note(Kind::PedPool);
+    return target_.HostPedPool();
+}
+HostAddress TraceHost::HostObjectPool() {
+    Note(Kind::ObjectPool);
+    return target_.HostObjectPool();
+}
+HostAddress TraceHost::HostPoolPed(std::int32_t handle) {
+    Note(Kind::PoolPed).a = static_cast<std::uint32_t>(handle);
+    return target_.HostPoolPed(handle);
+}
+HostAddress TraceHost::HostPoolVehicle(std::int32_t handle) {
+    Note(Kind::PoolVehicle).a = static_cast<std::uint32_t>(handle);
+    return target_.HostPoolVehicle(handle);
+}
+HostAddress TraceHost::HostPoolObject(std::int32_t handle) {
+    Note(Kind::PoolObject).a = static_cast<std::uint32_t>(handle);
+    return target_.HostPoolObject(handle);
+}
+std::int32_t TraceHost::HostIslandAt(const float* xyz) {
+    HostOp& op = Note(Kind::IslandAt);
+    op.x = xyz[0];
+    op.y = xyz[1];
+    op.z = xyz[2];
+    return target_.HostIslandAt(xyz);
+}
+float TraceHost::HostGroundAt3D(float x, float y, float z, std::uint8_t* found) {
+    HostOp& op = Note(Kind::GroundAt3D);
+    op.x = x;
+    op.y = y;
+    op.z = z;
+    return target_.HostGroundAt3D(x, y, z, found);
+}
+float TraceHost::HostGroundAt(float x, float y) {
+    HostOp& op = Note(Kind::GroundAt);
+    op.x = x;
+    op.y = y;
+    return target_.HostGroundAt(x, y);
+}
+
 void Replay(host::Host& host, const CallTrace& trace) {
-    // Room for the longest read the service makes: the hat and the buttons, 0x20 bytes.
-    std::uint8_t scratch[64];
+    // Room for the longest read the service makes: the radar's marker table, in the frames of
+    // a cursor step past the ring's end.
+    std::uint8_t scratch[host::radar::markerCount * host::radar::markerSize];
     static_assert(sizeof scratch >= host::device::buttons + 16 - host::device::hat.offset);
     for (const HostOp& op : trace.ops) {
         switch (op.kind) {
@@ -349,6 +395,35 @@ void Replay(host::Host& host, const CallTrace& trace) {
             case Kind::RunCommand:
                 std::fputs("a replayed trace holds a script command\n", stderr);
                 std::abort();
+            case Kind::RadarMarkers:
+                host.HostRadarMarkers();
+                break;
+            case Kind::PedPool:
+                host.HostPedPool();
+                break;
+            case Kind::ObjectPool:
+                host.HostObjectPool();
+                break;
+            case Kind::PoolPed:
+                host.HostPoolPed(static_cast<std::int32_t>(op.a));
+                break;
+            case Kind::PoolVehicle:
+                host.HostPoolVehicle(static_cast<std::int32_t>(op.a));
+                break;
+            case Kind::PoolObject:
+                host.HostPoolObject(static_cast<std::int32_t>(op.a));
+                break;
+            case Kind::IslandAt:
+                host.HostIslandAt(&op.x);
+                break;
+            case Kind::GroundAt3D: {
+                std::uint8_t found = 0;
+                host.HostGroundAt3D(op.x, op.y, op.z, &found);
+                break;
+            }
+            case Kind::GroundAt:
+                host.HostGroundAt(op.x, op.y);
+                break;
         }
     }
 }

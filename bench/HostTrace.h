@@ -52,6 +52,15 @@ struct HostOp {
         TextStyleColour,
         VehicleHandle,
         RunCommand,
+        RadarMarkers,
+        PedPool,
+        ObjectPool,
+        PoolPed,
+        PoolVehicle,
+        PoolObject,
+        IslandAt,
+        GroundAt3D,
+        GroundAt,
     };
     Kind kind = Kind::Read;
     std::uint32_t a = 0;
@@ -116,6 +125,15 @@ class NullHost : public host::Host {
     void HostTextStyleColour(host::TextStyleStep, const host::Rgba*) override {}
     std::int32_t HostVehicleHandle(host::HostAddress) override { return 0; }
     void HostRunCommand(host::CommandContext&, const host::CommandBuffer&) override {}
+    host::HostAddress HostRadarMarkers() override { return 0; }
+    host::HostAddress HostPedPool() override { return 0; }
+    host::HostAddress HostObjectPool() override { return 0; }
+    host::HostAddress HostPoolPed(std::int32_t) override { return 0; }
+    host::HostAddress HostPoolVehicle(std::int32_t) override { return 0; }
+    host::HostAddress HostPoolObject(std::int32_t) override { return 0; }
+    std::int32_t HostIslandAt(const float*) override { return 0; }
+    float HostGroundAt3D(float, float, float, std::uint8_t*) override { return 0.0f; }
+    float HostGroundAt(float, float) override { return 0.0f; }
 };
 
 class TraceHost : public host::Host {
@@ -168,6 +186,15 @@ class TraceHost : public host::Host {
     void HostTextStyleColour(host::TextStyleStep step, const host::Rgba* colour) override;
     std::int32_t HostVehicleHandle(host::HostAddress vehicle) override;
     void HostRunCommand(host::CommandContext& context, const host::CommandBuffer& buffer) override;
+    host::HostAddress HostRadarMarkers() override;
+    host::HostAddress HostPedPool() override;
+    host::HostAddress HostObjectPool() override;
+    host::HostAddress HostPoolPed(std::int32_t handle) override;
+    host::HostAddress HostPoolVehicle(std::int32_t handle) override;
+    host::HostAddress HostPoolObject(std::int32_t handle) override;
+    std::int32_t HostIslandAt(const float* xyz) override;
+    float HostGroundAt3D(float x, float y, float z, std::uint8_t* found) override;
+    float HostGroundAt(float x, float y) override;
 
   private:
     HostOp& Note(HostOp::Kind kind);

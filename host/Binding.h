@@ -79,6 +79,16 @@ enum class Binding : std::uint8_t {
     // Code the attachment reads to find the optional pad-capture site; never called.
     HostPadUpdate,
     HostCapturePad,
+    // The radar's markers and what a marker's destination is found with.
+    HostRadarMarkers,
+    HostPedPool,
+    HostObjectPool,
+    HostPoolPed,
+    HostPoolVehicle,
+    HostPoolObject,
+    HostIslandAt,
+    HostGroundAt3D,
+    HostGroundAt,
     // The text-style steps, in the order of TextStyleStep.
     HostTextStyleLeftMarginA,
     HostTextStyleLeftMarginB,
@@ -94,7 +104,7 @@ enum class Binding : std::uint8_t {
     HostTextStyleStyleValue,
     HostTextStyleColour,
 };
-inline constexpr std::size_t bindingCount = 47;
+inline constexpr std::size_t bindingCount = 56;
 
 constexpr Binding TextStyleBinding(TextStyleStep step) {
     return static_cast<Binding>(static_cast<std::size_t>(Binding::HostTextStyleLeftMarginA) +
@@ -152,6 +162,16 @@ inline constexpr std::array<BindingEntry, bindingCount> bindingTable{{
     Entry(Binding::HostControls,                "HostControls",              0x8F43A4, 0x8F4458, 0x904598),
     Entry(Binding::HostPadUpdate,               "HostPadUpdate",             0x492720, 0x4927E0, 0x492770),
     Entry(Binding::HostCapturePad,              "HostCapturePad",            0x583190, 0x5834D0, 0x5833C0),
+
+    Entry(Binding::HostRadarMarkers,            "HostRadarMarkers",          0x6ED5E0, 0x6ED5E0, 0x6FD720),
+    Entry(Binding::HostPedPool,                 "HostPedPool",               0x8F2C60, 0x8F2D14, 0x902E54),
+    Entry(Binding::HostObjectPool,              "HostObjectPool",            0x880E28, 0x880DD8, 0x890F18),
+    Entry(Binding::HostPoolPed,                 "HostPoolPed",               0x4A1AA0, 0x4A1B90, 0x4A1B20),
+    Entry(Binding::HostPoolVehicle,             "HostPoolVehicle",           0x4A1AE0, 0x4A1BD0, 0x4A1B60),
+    Entry(Binding::HostPoolObject,              "HostPoolObject",            0x4A1B20, 0x4A1C10, 0x4A1BA0),
+    Entry(Binding::HostIslandAt,                "HostIslandAt",              0x4B6910, 0x4B6A00, 0x4B6990),
+    Entry(Binding::HostGroundAt3D,              "HostGroundAt3D",            0x4B3AE0, 0x4B3BD0, 0x4B3B60),
+    Entry(Binding::HostGroundAt,                "HostGroundAt",              0x4B3A80, 0x4B3B70, 0x4B3B00),
 
     Entry(Binding::HostTextStyleLeftMarginA,    "HostTextStyleLeftMarginA",  0x501CB0, 0x501D90, 0x501D20),
     Entry(Binding::HostTextStyleLeftMarginB,    "HostTextStyleLeftMarginB",  0x501D70, 0x501E50, 0x501DE0),

@@ -50,6 +50,13 @@ class Host {
     // leaves the device's state.
     virtual HostAddress HostControls() = 0;
 
+    // The radar's marker records (host/Records.h, radar), a table of the host's image itself.
+    virtual HostAddress HostRadarMarkers() = 0;
+    // The ped and the object pool records (the vehicle pool's layout), none while there is
+    // none.
+    virtual HostAddress HostPedPool() = 0;
+    virtual HostAddress HostObjectPool() = 0;
+
     // --- Platform input: what GetKeyState reports for a virtual-key code.
     virtual std::int16_t KeyState(int virtualKey) = 0;
 
@@ -68,6 +75,23 @@ class Host {
     virtual void HostFade(float seconds, std::int32_t direction) = 0;
     virtual void HostVehicleSetMissionFlag(HostAddress vehicle, std::int32_t flag) = 0;
     virtual void HostVehicleRelease(HostAddress vehicle) = 0;
+
+    // The entity a script handle names (host/Records.h, handle), or none. The host compares
+    // the handle's flag byte with its slot's but indexes the pool unchecked: only a handle
+    // whose index lies in the pool is ever passed.
+    virtual HostAddress HostPoolPed(std::int32_t handle) = 0;
+    virtual HostAddress HostPoolVehicle(std::int32_t handle) = 0;
+    virtual HostAddress HostPoolObject(std::int32_t handle) = 0;
+    // The island of the zone xyz (three floats) lies in: 1 to 3 as the catalogue numbers them,
+    // 0 outside every zone.
+    virtual std::int32_t HostIslandAt(const float* xyz) = 0;
+    // The ground lookups index the host's sector grid with x and y unchecked: they are only
+    // called with both finite and in [-2000, 2000). Only the island whose collision is loaded
+    // is found. The first building surface below z, and found set nonzero; on a miss 0 and
+    // found 0.
+    virtual float HostGroundAt3D(float x, float y, float z, std::uint8_t* found) = 0;
+    // The first surface below a height of 1000; 20.0 on a miss.
+    virtual float HostGroundAt(float x, float y) = 0;
 
     // Placing a vehicle, called in this order by the service.
     virtual void HostTeleportBegin(HostAddress vehicle) = 0;

@@ -20,6 +20,8 @@ inline constexpr Field<std::int32_t> pedState{0x224};
 // Unnamed by the host; a cab driver must have more than 1.0 here to take a fare.
 inline constexpr Field<float> driverReadiness{0x2C0};
 inline constexpr Field<HostAddress> currentVehicle{0x310};
+// Nonzero while the ped sits in currentVehicle.
+inline constexpr Field<std::uint8_t> inVehicle{0x314};
 // The player's sub-record; while its int32 at subRecordBusy is nonzero no cab is hailed.
 inline constexpr Field<HostAddress> subRecord{0x53C};
 inline constexpr Field<std::int32_t> subRecordBusy{0x18};
@@ -55,6 +57,9 @@ constexpr Field<HostAddress> OccupantSlot(std::uint32_t i) {
 }
 }  // namespace vehicle
 
+// A pool record: the vehicle pool's, and the ped and object pools' too (their slots are of
+// their own entities' size, which the service never needs: their pool functions give the
+// entity).
 namespace pool {
 inline constexpr Field<HostAddress> slots{0};
 inline constexpr Field<HostAddress> flags{4};
@@ -91,6 +96,50 @@ inline constexpr std::uint32_t hatLeft = 27000;
 inline constexpr std::uint32_t buttons = 0x30;
 inline constexpr std::uint8_t buttonDown = 0x80;
 }  // namespace device
+
+// The radar's markers (HostRadarMarkers): what the missions mark for the player to go to.
+// The place fields count for a place marker only; an entity's marker has the entity's handle,
+// and the entity's own position counts.
+namespace radar {
+inline constexpr std::uint32_t markerCount = 32;
+inline constexpr std::uint32_t markerSize = 0x30;
+inline constexpr Field<std::uint32_t> colour{0x0};
+inline constexpr Field<std::uint32_t> kind{0x4};
+inline constexpr Field<std::int32_t> handle{0x8};
+inline constexpr Field<float> placeX{0x14};
+inline constexpr Field<float> placeY{0x18};
+inline constexpr Field<float> placeZ{0x1C};
+inline constexpr Field<std::uint8_t> inUse{0x23};
+inline constexpr Field<std::uint16_t> display{0x2A};
+// 0 a plain marker; anything else a fixed icon (a safehouse, a shop).
+inline constexpr Field<std::uint16_t> icon{0x2C};
+static_assert(icon.offset + 2 <= markerSize);
+
+namespace kinds {
+inline constexpr std::uint32_t none = 0;
+inline constexpr std::uint32_t car = 1;
+inline constexpr std::uint32_t person = 2;
+inline constexpr std::uint32_t object = 3;
+inline constexpr std::uint32_t place = 4;
+// A mission giver's marker, hidden during missions.
+inline constexpr std::uint32_t contactPoint = 5;
+}  // namespace kinds
+
+// On the map's marker, on the radar, or both.
+namespace displays {
+inline constexpr std::uint16_t none = 0;
+inline constexpr std::uint16_t markerOnly = 1;
+inline constexpr std::uint16_t radarOnly = 2;
+inline constexpr std::uint16_t both = 3;
+}  // namespace displays
+}  // namespace radar
+
+// A script handle of a pool's entity: (slot index << 8) | the slot's flag byte. The host's
+// pool functions compare the flag byte but never the index.
+namespace handle {
+inline constexpr std::uint32_t flagBits = 0xFF;
+inline constexpr int indexShift = 8;
+}  // namespace handle
 
 namespace account {
 inline constexpr Field<std::int32_t> money{0xAC};

@@ -67,7 +67,8 @@ host::Attachment attachment(code, bindings.Version(), bindings.ModuleBase(), stu
 host::win32::DispatcherConnection dispatchers(attachment, stubs);
 taxi::TaxiState state;
 taxi::TaxiManager manager(processHost, state, attachment, settings.settings.keys,
-                          settings.settings.buttons, settings.settings.farePerTenUnits);
+                          settings.settings.buttons, settings.settings.farePerTenUnits,
+                          settings.settings.radarMarker);
 // 3a. A copy from before the marker, loaded after this one, takes the sites over ours and calls
 //     our stubs as the host's functions: at each process event the site is checked, and on
 //     finding such a copy this one stands aside for good, its handlers run no more, and its

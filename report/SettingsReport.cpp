@@ -137,6 +137,9 @@ std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file
                 : Cat({"fare: $", Number(static_cast<std::size_t>(settings.farePerTenUnits)),
                        " for every ten units"}));
     }
+    if (!settings.radarMarker) {
+        lines.push_back("marker: the radar marker is not a destination ([Marker] Enabled = no)");
+    }
     return lines;
 }
 

@@ -227,7 +227,7 @@ std::string ReadList(std::string_view value, const ListNames& names, List& list)
     return {};
 }
 
-enum class Section : std::uint8_t { None, Keys, Pad, Destinations, Fare, Log, Unknown };
+enum class Section : std::uint8_t { None, Keys, Pad, Destinations, Fare, Log, Marker, Unknown };
 
 struct SectionName {
     Section section;
@@ -235,7 +235,7 @@ struct SectionName {
 };
 constexpr SectionName sections[] = {
     {Section::Keys, "Keys"}, {Section::Pad, "Pad"}, {Section::Destinations, "Destinations"},
-    {Section::Fare, "Fare"}, {Section::Log, "Log"},
+    {Section::Fare, "Fare"}, {Section::Log, "Log"}, {Section::Marker, "Marker"},
 };
 
 // A known section whose name begins with the one written, or the other way round:
@@ -322,11 +322,11 @@ class Parser {
                 Problem(number, [&] {
                     return Cat({Quoted(name), " comes before any section; ",
                                 ActionNamed(name)           ? "add [Keys] above it"
-                                : SameName(name, "Enabled") ? "add [Log] above it"
+                                : SameName(name, "Enabled") ? "add [Log] or [Marker] above it"
                                 : SameName(name, "PerTenUnits")
                                     ? "add [Fare] above it"
                                     : "settings go under [Keys], [Pad], "
-                                      "[Destinations], [Fare] or [Log]"});
+                                      "[Destinations], [Fare], [Log] or [Marker]"});
                 });
                 return;
             case Section::Unknown:
@@ -345,6 +345,9 @@ class Parser {
                 return;
             case Section::Log:
                 LogSetting(number, name, value);
+                return;
+            case Section::Marker:
+                MarkerSetting(number, name, value);
                 return;
         }
     }
@@ -368,7 +371,7 @@ class Parser {
             return Cat({"unknown section ", Quoted(line),
                         near != nullptr ? Cat({" (did you mean [", near, "]?)"}) : std::string(),
                         "; its lines are not used; the sections are [Keys], [Pad], "
-                        "[Destinations], [Fare] and [Log]"});
+                        "[Destinations], [Fare], [Log] and [Marker]"});
         });
     }
 
@@ -392,9 +395,10 @@ class Parser {
         } else if (SameName(word, "PerTenUnits") && (anywhere || section_ == Section::Fare)) {
             setting = "PerTenUnits";
             heading = " under [Fare]";
-        } else if (SameName(word, "Enabled") && (anywhere || section_ == Section::Log)) {
+        } else if (SameName(word, "Enabled") &&
+                   (anywhere || section_ == Section::Log || section_ == Section::Marker)) {
             setting = "Enabled";
-            heading = " under [Log]";
+            heading = " under [Log] or [Marker]";
         }
         if (setting == nullptr) return {};
         return Cat({Quoted(Cat({setting, " = ", rest})), anywhere ? heading : ""});
@@ -564,28 +568,41 @@ class Parser {
     }
 
     void LogSetting(std::size_t number, std::string_view name, std::string_view value) {
+        EnabledSetting(number, name, value, "Log", enabledLine_, settings_.writeLog,
+                       "the log stays on");
+    }
+
+    void MarkerSetting(std::size_t number, std::string_view name, std::string_view value) {
+        EnabledSetting(number, name, value, "Marker", markerLine_, settings_.radarMarker,
+                       "the radar marker stays a destination");
+    }
+
+    // Enabled = yes or no, the one setting of [Log] and of [Marker]: it sets enabled; a value
+    // that is neither leaves what stays.
+    void EnabledSetting(std::size_t number, std::string_view name, std::string_view value,
+                        const char* section, std::size_t& line, bool& enabled, const char* stays) {
         if (!SameName(name, "Enabled")) {
             Problem(number, [&] {
-                return Cat(
-                    {"unknown setting ", Quoted(name), " in [Log]; the setting there is Enabled"});
+                return Cat({"unknown setting ", Quoted(name), " in [", section,
+                            "]; the setting there is Enabled"});
             });
             return;
         }
-        if (!FirstTime(number, enabledLine_, "Enabled")) return;
+        if (!FirstTime(number, line, "Enabled")) return;
         for (const char* yes : {"yes", "true", "on", "1"}) {
             if (SameName(value, yes)) {
-                settings_.writeLog = true;
+                enabled = true;
                 return;
             }
         }
         for (const char* no : {"no", "false", "off", "0"}) {
             if (SameName(value, no)) {
-                settings_.writeLog = false;
+                enabled = false;
                 return;
             }
         }
         Problem(number, [&] {
-            return Cat({"Enabled = ", Quoted(value), ": neither yes nor no; the log stays on"});
+            return Cat({"Enabled = ", Quoted(value), ": neither yes nor no; ", stays});
         });
     }
 
@@ -620,6 +637,7 @@ class Parser {
     std::array<std::size_t, taxi::maxOwnDestinations> placeLines_{};
     std::size_t fareLine_ = 0;
     std::size_t enabledLine_ = 0;
+    std::size_t markerLine_ = 0;
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The optional settings file beside the plug-in, from its text to plain data: the keys and
-// the controller's buttons of each action, places of one's own, the fare's rate and whether
-// the load report is written. Reading the file is the caller's business; this only parses
-// what was read, so every bad input can be tried natively.
+// the controller's buttons of each action, places of one's own, the fare's rate, whether
+// the load report is written and whether the radar's marker is a destination. Reading the
+// file is the caller's business; this only parses what was read, so every bad input can be
+// tried natively.
 //
 //   [Keys]
 //   Hail = E
@@ -17,6 +18,8 @@
 //   PerTenUnits = 1     dollars for every ten units, 0 (free) to 100
 //   [Log]
 //   Enabled = yes       or no
+//   [Marker]
+//   Enabled = yes       or no: whether the menu offers the radar's marker
 //
 // A line that begins with ; or # is a comment, and so is what follows a ; after a value.
 // An entry that cannot be used is named among the problems with its line and value, and its
@@ -67,6 +70,8 @@ struct Settings {
     std::size_t destinationLines = 0;
     std::int32_t farePerTenUnits = taxi::defaultFarePerTenUnits;
     bool writeLog = true;
+    // The menu's entry for the radar's marker.
+    bool radarMarker = true;
     // In file order, the first listedProblemLimit of them; problemCount counts them all.
     std::vector<SettingsProblem> problems;
     std::size_t problemCount = 0;

@@ -1,5 +1,6 @@
 #include "host/ScriptCommand.h"
 #include "taxi/Arithmetic.h"
+#include "taxi/RadarMarker.h"
 #include "taxi/TaxiManager.h"
 
 namespace taxi {
@@ -50,7 +51,7 @@ void TaxiManager::MenuActions() {
         StampInput();
         // The menu opens on the trip's destination, not on the cursor.
         if (!label.visible) {
-            ShowDestinationLabel(state_.tripDestinationIndex, menuLabelMs, defaultTextColour);
+            ShowDestinationLabel(MenuOpensOn(), menuLabelMs, defaultTextColour);
         }
         label.visible = !label.visible;
         host_.HostPlaySound(menuSound, 0);
@@ -58,10 +59,10 @@ void TaxiManager::MenuActions() {
     if (!label.visible) return;
 
     if (Triggered(Action::CursorLeft) && InputDue(gate::cursor)) {
-        StepCursor(PreviousDestinationIndex);
+        StepCursor(&TaxiManager::PreviousEntry);
     }
     if (Triggered(Action::CursorRight) && InputDue(gate::cursor)) {
-        StepCursor(NextDestinationIndex);
+        StepCursor(&TaxiManager::NextEntry);
     }
     if (Triggered(Action::Confirm) && InputDue(gate::confirm)) {
         StampInput();
@@ -69,15 +70,20 @@ void TaxiManager::MenuActions() {
     }
 }
 
-void TaxiManager::StepCursor(std::int8_t (*step)(host::Host&, std::int8_t)) {
+void TaxiManager::StepCursor(std::int8_t (TaxiManager::*step)(std::int8_t)) {
     StampInput();
-    state_.selectedIndex = step(host_, state_.selectedIndex);
+    state_.selectedIndex = (this->*step)(state_.selectedIndex);
     ShowDestinationLabel(state_.selectedIndex, menuLabelMs, defaultTextColour);
     host_.HostPlaySound(menuSound, 0);
 }
 
 void TaxiManager::ConfirmDestination() {
-    const Destination& e = CatalogueEntry(state_.selectedIndex);
+    // The marker is read again: it may have moved, or gone, since the menu showed it.
+    const bool toMarker = state_.selectedIndex == radarMarkerIndex;
+    Destination marker{};
+    FixedText markerName;
+    if (toMarker && !RadarMarkerToConfirm(marker, markerName)) return;
+    const Destination& e = toMarker ? marker : CatalogueEntry(state_.selectedIndex);
     const auto island = static_cast<std::int32_t>(e.island);
     if (!IsIslandOpen(host_, island)) {
         if (const char* message = BridgeMessage(island)) ShowHelpMessage(message);
@@ -107,17 +113,17 @@ void TaxiManager::ConfirmDestination() {
         }
     }
     if (state_.tripActive) state_.accumulatedFare = AddFares(state_.accumulatedFare, doneLeg);
-    StartTrip();
+    StartTrip(e);
 }
 
-void TaxiManager::StartTrip() {
-    const Destination& e = CatalogueEntry(state_.selectedIndex);
+void TaxiManager::StartTrip(const Destination& e) {
     const HostAddress cab = state_.taxi;
 
     state_.tripStart = CabPosition();
     state_.tripDestinationIndex = state_.selectedIndex;
     state_.tripActive = true;
     state_.tripTarget = {e.x, e.y, e.z};
+    state_.tripIsland = static_cast<std::int32_t>(e.island);
     ShowDestinationLabel(state_.selectedIndex, tripLabelMs, confirmTextColour);
     host_.HostPlaySound(menuSound, 0);
 

@@ -1,5 +1,6 @@
 #include "host/ScriptCommand.h"
 #include "taxi/Arithmetic.h"
+#include "taxi/RadarMarker.h"
 #include "taxi/TaxiManager.h"
 
 namespace taxi {
@@ -51,6 +52,10 @@ void TaxiManager::StartSkip() {
 
 void TaxiManager::AdvanceSkip() {
     const std::uint32_t now = host_.HostClock();
+    if (state_.skipActive && MoreThanElapsed(now, state_.skipStartTime, moveDelayMs) &&
+        state_.tripDestinationIndex == radarMarkerIndex) {
+        SkipToRadarMarker();
+    }
     if (state_.skipActive && MoreThanElapsed(now, state_.skipStartTime, moveDelayMs)) {
         const Destination& e = CatalogueEntry(state_.tripDestinationIndex);
         const host::HostAddress cab = state_.taxi;

@@ -13,12 +13,14 @@ using host::HostEvent;
 namespace ped = host::ped;
 
 TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
-                         const KeyMap& keys, const PadMap& buttons, std::int32_t farePerTenUnits)
+                         const KeyMap& keys, const PadMap& buttons, std::int32_t farePerTenUnits,
+                         bool radarMarker)
     : host_(host),
       state_(state),
       keyTable_(KeyTableOf(keys)),
       padTable_(PadTableOf(buttons)),
-      farePerTenUnits_(farePerTenUnits < 0 ? 0 : farePerTenUnits) {
+      farePerTenUnits_(farePerTenUnits < 0 ? 0 : farePerTenUnits),
+      radarMarker_(radarMarker) {
     events.Subscribe(HostEvent::PedCache, Handler::Closure([this] { RefreshPlayerPed(); }));
     events.Subscribe(HostEvent::Reset, Handler::Closure([this] { ResetState(); }));
     events.Subscribe(HostEvent::Draw, Handler::Closure([this] { DrawTexts(); }));
@@ -50,6 +52,7 @@ void TaxiManager::ResetState() {
     state_.fareNotice.colour = defaultTextColour;
     state_.accumulatedFare = 0;
     state_.tripDestinationIndex = 0;
+    state_.tripIsland = 0;
     state_.hailTime = 0;
     state_.tripTarget = {};
     state_.tripStart = {};

@@ -56,10 +56,11 @@ class TaxiManager {
   public:
     // Subscribes the handlers, in the order ped-cache, reset, draw, process, pad-capture. The
     // keys and buttons are read from the maps given, which are copied; every leg costs
-    // farePerTenUnits times the input map's fare (0: the rides are free).
+    // farePerTenUnits times the input map's fare (0: the rides are free). With radarMarker the
+    // menu offers the radar's marker as well.
     TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
                 const KeyMap& keys = DefaultKeyMap(), const PadMap& buttons = DefaultPadMap(),
-                std::int32_t farePerTenUnits = defaultFarePerTenUnits);
+                std::int32_t farePerTenUnits = defaultFarePerTenUnits, bool radarMarker = true);
     TaxiManager(const TaxiManager&) = delete;
     TaxiManager& operator=(const TaxiManager&) = delete;
 
@@ -120,7 +121,24 @@ class TaxiManager {
     // --- Riding: the menu and the trip start.
     void ProcessRiding();
     void ConfirmDestination();
-    void StartTrip();
+    void StartTrip(const Destination& e);
+
+    // --- The radar's marker in the menu (RadarMarkerRide.cpp). Each looks at the radar only
+    // in the frame of a menu step or a confirm, and only where the walk or the entry needs it.
+    // Whether the menu offers the marker now: one qualifies and its island is open. Its
+    // island is kept for the entry's label.
+    bool RadarMarkerOffered();
+    // The cursor's walk with the marker's entry after the ring's last entry.
+    std::int8_t NextEntry(std::int8_t index);
+    std::int8_t PreviousEntry(std::int8_t index);
+    // The entry whose label the menu opens on: the trip's destination, but entry 0 for a trip
+    // to a marker that the menu no longer offers (and the cursor on it goes to 0 too).
+    std::int8_t MenuOpensOn();
+    // The marker as the confirm finds it, as a destination named by its label; false, with the
+    // help text said, when there is none.
+    bool RadarMarkerToConfirm(Destination& marker, FixedText& name);
+    // The skip's move, to 8.0 short of the marker the trip was started to.
+    void SkipToRadarMarker();
 
     // --- The skip.
     void StartSkip();
@@ -151,7 +169,7 @@ class TaxiManager {
     void ReleaseWantedCap();
     bool RidingEntryTest();
     void MenuActions();
-    void StepCursor(std::int8_t (*step)(host::Host&, std::int8_t));
+    void StepCursor(std::int8_t (TaxiManager::*step)(std::int8_t));
     void RideActions();
     void OnFootCheck();
     void RideEndStep();
@@ -194,6 +212,7 @@ class TaxiManager {
     const KeyTable keyTable_;
     const PadTable padTable_;
     const std::int32_t farePerTenUnits_;
+    const bool radarMarker_;
 };
 
 }  // namespace taxi

@@ -27,6 +27,10 @@ struct TaxiState {
     std::uint32_t skipStartTime = 0;
     bool fadeInPending = false;
     std::int8_t selectedIndex = 0;
+    // The island of the trip's destination, as it was at the trip's start (a skip to the radar
+    // marker loads it); and the island of the marker the menu offered last, for its label.
+    std::int32_t tripIsland = 0;
+    std::int32_t markerIsland = 0;
     // 1080 until the host first starts a game, 900 from then on.
     float referenceHeight = 1080.0f;
     // The destination menu is open exactly while this label is visible.

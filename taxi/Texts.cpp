@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "taxi/RadarMarker.h"
 #include "taxi/TaxiManager.h"
 
 namespace taxi {
@@ -36,7 +37,11 @@ constexpr std::size_t hostTextRoom = 256;
 
 void TaxiManager::ShowDestinationLabel(std::int8_t index, std::uint32_t durationMs, Rgba colour) {
     TimedText& label = state_.destinationLabel;
-    label.text.Assign(CatalogueEntry(index).name);
+    if (index == radarMarkerIndex) {
+        RadarMarkerName(state_.markerIsland, label.text);
+    } else {
+        label.text.Assign(CatalogueEntry(index).name);
+    }
     label.startTime = host_.HostClock();
     label.colour = colour;
     label.durationMs = durationMs;

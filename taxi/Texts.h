@@ -24,6 +24,8 @@ inline constexpr char shoresideBridgeMessage[] =
 inline constexpr char tooCloseMessage[] = "You are too close to the destination.";
 inline constexpr char notEnoughMoneyPrefix[] = "You don't have enough money for: ";
 inline constexpr char cabFarePrefix[] = "Cab fare $";
+inline constexpr char radarMarkerName[] = "Radar marker";
+inline constexpr char radarMarkerGoneMessage[] = "The radar marker is gone.";
 
 // A 7-bit byte string held in place, so that setting a text never allocates. The longest
 // text it holds is a destination's name (46 bytes); anything longer is cut.

@@ -107,6 +107,7 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
     const auto nonePlaces =
         settingsOf(report::SettingsFile::Read, "[Destinations]\nFar = Portland, 3000, 0, 0, 0\n");
     const auto free = settingsOf(report::SettingsFile::Read, "[Fare]\nPerTenUnits = 0\n");
+    const auto markerOff = settingsOf(report::SettingsFile::Read, "[Marker]\nEnabled = no\n");
 
     struct Quote {
         std::string line;
@@ -171,6 +172,7 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
         {nonePlaces[4], nullptr},
         {ownPlaces[4], nullptr},
         {free[3], nullptr},
+        {markerOff[3], nullptr},
     };
     for (const char* readme : {"README.md", "release/README.txt.in"}) {
         const std::string text = Read(readme);

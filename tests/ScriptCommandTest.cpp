@@ -207,7 +207,7 @@ TEST_F(ScriptCommandTest, EveryRunOfAKindFindsItsContextRebuilt) {
     host.conditionFlag = 1;
     for (int run = 0; run < 3; ++run) {
         ScriptCommand(host, opcode::setPlayerControl, {ScriptArg::Int(0), ScriptArg::Int(run)});
-        ScriptCommand(host, opcode::loadIsland, {ScriptArg::Int(run)});
+        ScriptCommand(host, opcode::loadIsland, {ScriptArg::Int(run + 1)});
     }
     EXPECT_EQ(host.commands.size(), 6u);
     EXPECT_THAT(host.Faults(), IsEmpty());

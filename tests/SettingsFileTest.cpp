@@ -114,14 +114,15 @@ TEST(SettingsFile, LinesOutsideTheKnownSectionsAreNamedAndNotUsed) {
         Texts(settings),
         ElementsAre("line 1: \"Hail\" comes before any section; add [Keys] above it",
                     "line 2: unknown section \"[Other]\"; its lines are not used; the sections "
-                    "are [Keys], [Pad], [Destinations], [Fare] and [Log]",
+                    "are [Keys], [Pad], [Destinations], [Fare], [Log] and [Marker]",
                     "line 7: not a section heading: \"[Keys\"; the lines after it are not used"));
     EXPECT_EQ(settings.keys[Action::Menu], Keys({0x26, 0x57}));
     EXPECT_THAT(Texts(ParseSettings("enabled = no\n")),
-                ElementsAre("line 1: \"enabled\" comes before any section; add [Log] above it"));
+                ElementsAre("line 1: \"enabled\" comes before any section; add [Log] or [Marker] above "
+                    "it"));
     EXPECT_THAT(Texts(ParseSettings("; mine\nSpeed = 2\n")),
                 ElementsAre("line 2: \"Speed\" comes before any section; settings go under "
-                            "[Keys], [Pad], [Destinations], [Fare] or [Log]"));
+                            "[Keys], [Pad], [Destinations], [Fare], [Log] or [Marker]"));
     EXPECT_THAT(Texts(ParseSettings("PerTenUnits = 2\n")),
                 ElementsAre("line 1: \"PerTenUnits\" comes before any section; add [Fare] above "
                             "it"));
@@ -129,8 +130,8 @@ TEST(SettingsFile, LinesOutsideTheKnownSectionsAreNamedAndNotUsed) {
 
 TEST(SettingsFile, AnUnknownSectionNamesTheKnownOnes) {
     const std::string known =
-        "; its lines are not used; the sections are [Keys], [Pad], [Destinations], [Fare] and "
-        "[Log]";
+        "; its lines are not used; the sections are [Keys], [Pad], [Destinations], [Fare], [Log] "
+        "and [Marker]";
     struct Case {
         const char* heading;
         const char* near;  // "" for none
@@ -140,6 +141,7 @@ TEST(SettingsFile, AnUnknownSectionNamesTheKnownOnes) {
         {"[KEYBOARD]", ""},
         {"[Destination]", " (did you mean [Destinations]?)"},
         {"[Logs]", " (did you mean [Log]?)"},
+        {"[Markers]", " (did you mean [Marker]?)"},
         {"[Fares and more]", " (did you mean [Fare]?)"},
         {"[Ke]", ""},
         {"[Controller]", ""},
@@ -222,11 +224,11 @@ TEST(SettingsFile, RandomBytesNeverGiveMoreThanAFewLinesOrAnImpossibleKey) {
             }
         }
         // Besides the problems: the first line, the count of the rest, the keys, the buttons,
-        // the places and the fare.
+        // the places, the fare and the marker.
         EXPECT_LE(
             report::SettingsReport("TaxiService.ini", report::SettingsFile::Read, settings, true)
                 .size(),
-            listedProblemLimit + 6);
+            listedProblemLimit + 7);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "taxi/Catalogue.h"
+#include "taxi/RadarMarker.h"
 #include "tests/sim/TaxiFixture.h"
 
 namespace taxi {
@@ -168,7 +169,96 @@ std::unique_ptr<World> BuildWorld(Random& random) {
     }
     host.stauntonOpen = static_cast<std::int32_t>(random.Below(2));
     host.shoresideOpen = static_cast<std::int32_t>(random.Below(2));
+    host.MakePedPool(4);
+    host.MakeObjectPool(2);
     return world;
+}
+
+// The radar's markers as missions set and move them, from a random stream of their own (so
+// that the worlds and the rest of the stirring stay as they were): places near the player or
+// a destination, off the map, not a number; entities of the pools by handles good and stale,
+// and handles of nothing; every record field at odd values now and then. The ground lookups
+// answer at random too.
+void StirMarkers(Random& random, World& world) {
+    namespace radar = host::radar;
+    sim::SimHost& host = world.host;
+    if (random.OneIn(400)) {
+        host.groundAt3D = [found = static_cast<std::uint8_t>(random.Below(2)),
+                           offset = static_cast<float>(random.Below(40)) - 20.0f](
+                              float, float, float z, std::uint8_t* hit) {
+            *hit = found;
+            return found != 0 ? z + offset : 0.0f;
+        };
+    }
+    if (!random.OneIn(40)) return;
+    const std::uint32_t index = random.Below(radar::markerCount);
+    const HostAddress record = host.MarkerRecord(index);
+    switch (random.Below(12)) {
+        case 0:
+        case 1:
+            host.ClearMarker(index);
+            break;
+        case 2:
+        case 3:
+            host.SetPlaceMarker(index, PlacePosition(random, host.PositionOf(world.player)));
+            break;
+        case 4: {
+            constexpr float odd[] = {2000.0f,
+                                     -2000.0f,
+                                     1999.99988f,
+                                     -2100.0f,
+                                     std::numeric_limits<float>::quiet_NaN(),
+                                     std::numeric_limits<float>::infinity(),
+                                     500.0f};
+            host.SetPlaceMarker(index, PlacePosition(random, host.PositionOf(world.player)));
+            const host::Field<float> fields[] = {radar::placeX, radar::placeY, radar::placeZ};
+            host.Poke(record, fields[random.Below(3)], random.Pick(odd));
+            break;
+        }
+        case 5:
+            if (!world.vehicles.empty()) {
+                const auto slot = static_cast<std::int32_t>(
+                    random.Below(static_cast<std::uint32_t>(world.vehicles.size())));
+                host.SetEntityMarker(index, radar::kinds::car, host.VehicleHandle(slot));
+            }
+            break;
+        case 6: {
+            const auto slot = static_cast<std::int32_t>(random.Below(4));
+            if (random.OneIn(2)) {
+                const HostAddress ped = host.AddPoolPed(
+                    slot, "walker", PlacePosition(random, host.PositionOf(world.player)));
+                if (random.OneIn(2)) {
+                    host.Poke(ped, ped::currentVehicle,
+                              random.OneIn(2) ? world.state.taxi : HostAddress{host::none});
+                    host.Poke(ped, ped::inVehicle, std::uint8_t{1});
+                }
+            }
+            host.SetEntityMarker(index, radar::kinds::person, host.PedHandle(slot));
+            break;
+        }
+        case 7: {
+            const auto slot = static_cast<std::int32_t>(random.Below(2));
+            if (random.OneIn(2)) {
+                host.AddPoolObject(slot, "object",
+                                   PlacePosition(random, host.PositionOf(world.player)));
+            }
+            host.SetEntityMarker(index, radar::kinds::object, host.ObjectHandle(slot));
+            break;
+        }
+        case 8:
+            // A handle of anything: past the pool, negative, of a free slot.
+            host.Poke(record, radar::handle, static_cast<std::int32_t>(random.Next()));
+            break;
+        case 9:
+            host.Poke(record, radar::kind, random.Below(7));
+            break;
+        case 10:
+            host.Poke(record, radar::display, static_cast<std::uint16_t>(random.Below(5)));
+            break;
+        default:
+            host.Poke(record, radar::icon, static_cast<std::uint16_t>(random.OneIn(2) ? 0 : 7));
+            break;
+    }
 }
 
 // Changes a few host records as the game would between two frames.
@@ -327,6 +417,7 @@ void Tick(Random& random, sim::SimHost& host) {
 }
 
 std::string Name(std::int8_t index) {
+    if (index == radarMarkerIndex) return radarMarkerName;
     return CatalogueEntry(index).name;
 }
 
@@ -337,10 +428,14 @@ std::string Check(World& world, std::int32_t moneyBefore) {
     if (!world.faults.empty()) return "host fault: " + world.faults.front();
     if (s.tripActive && s.taxi == host::none) return "tripActive without a taxi";
     const std::string catalogue = " outside 0.." + std::to_string(destinationCatalogue.LastIndex());
-    if (s.selectedIndex < 0 || s.selectedIndex > destinationCatalogue.LastIndex()) {
+    // An entry of the catalogue, or the radar marker's.
+    const auto entry = [](std::int8_t i) {
+        return i == radarMarkerIndex || (i >= 0 && i <= destinationCatalogue.LastIndex());
+    };
+    if (!entry(s.selectedIndex)) {
         return "selectedIndex " + std::to_string(s.selectedIndex) + catalogue;
     }
-    if (s.tripDestinationIndex < 0 || s.tripDestinationIndex > destinationCatalogue.LastIndex()) {
+    if (!entry(s.tripDestinationIndex)) {
         return "tripDestinationIndex " + std::to_string(s.tripDestinationIndex) + catalogue;
     }
     if (s.skipActive && !s.fadeInPending) return "a skip fading out with no fade-in to come";
@@ -350,8 +445,14 @@ std::string Check(World& world, std::int32_t moneyBefore) {
 
     // The menu is open exactly while the label is visible, and shows a destination.
     const std::string label = s.destinationLabel.text.CStr();
-    if (s.destinationLabel.visible && label != Name(s.selectedIndex) &&
-        label != Name(s.tripDestinationIndex)) {
+    // The marker's entry with an island; it may have been another island's when it was shown.
+    const auto shows = [&label](std::int8_t i) {
+        return i == radarMarkerIndex ? label.starts_with(Name(i) + " (") : label == Name(i);
+    };
+    // Entry 0 stands in for a trip's marker that is no longer on offer.
+    const bool markerGone = s.tripDestinationIndex == radarMarkerIndex && shows(0);
+    if (s.destinationLabel.visible && !shows(s.selectedIndex) && !shows(s.tripDestinationIndex) &&
+        !markerGone) {
         return "the open menu shows \"" + label + "\", neither the cursor nor the trip";
     }
 
@@ -398,11 +499,14 @@ TEST(SoakTest, RandomFramesKeepTheStateRecordSound) {
     const std::uint64_t frames = FromEnvironment("TAXI_SOAK_FRAMES", framesToReachEveryState);
     const std::uint64_t seed = FromEnvironment("TAXI_SOAK_SEED", 1);
     Random random(seed);
+    Random markerRandom(seed ^ 0x5241444152ull);
 
     std::uint64_t frame = 0;
     std::uint64_t trips = 0;
     std::uint64_t skips = 0;
     std::uint64_t charges = 0;
+    std::uint64_t markerTrips = 0;
+    std::uint64_t markerSkips = 0;
     while (frame < frames) {
         std::unique_ptr<World> world = BuildWorld(random);
         // Half the worlds start with the clock a little before it wraps.
@@ -411,6 +515,7 @@ TEST(SoakTest, RandomFramesKeepTheStateRecordSound) {
         const std::uint64_t episodeEnd = frame + 500 + random.Below(5000);
         for (; frame < frames && frame < episodeEnd; ++frame) {
             Stir(random, *world);
+            StirMarkers(markerRandom, *world);
             const std::int32_t moneyBefore = world->host.Money();
             Tick(random, world->host);
             if (random.OneIn(3000)) world->events.Raise(host::HostEvent::Reset);
@@ -427,6 +532,9 @@ TEST(SoakTest, RandomFramesKeepTheStateRecordSound) {
             trips += !hadTrip && world->state.tripActive;
             skips += !hadSkip && world->state.skipActive;
             charges += world->host.Money() != moneyBefore;
+            const bool toMarker = world->state.tripDestinationIndex == radarMarkerIndex;
+            markerTrips += !hadTrip && world->state.tripActive && toMarker;
+            markerSkips += !hadSkip && world->state.skipActive && toMarker;
             world->host.commands.clear();
 
             const std::string broken = Check(*world, moneyBefore);
@@ -437,10 +545,13 @@ TEST(SoakTest, RandomFramesKeepTheStateRecordSound) {
             }
         }
     }
-    std::printf("soak: seed %llu, %llu frames, %llu trips, %llu skips, %llu charges\n",
-                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(frames),
-                static_cast<unsigned long long>(trips), static_cast<unsigned long long>(skips),
-                static_cast<unsigned long long>(charges));
+    std::printf(
+        "soak: seed %llu, %llu frames, %llu trips, %llu skips, %llu charges; to the radar marker "
+        "%llu trips, %llu skips\n",
+        static_cast<unsigned long long>(seed), static_cast<unsigned long long>(frames),
+        static_cast<unsigned long long>(trips), static_cast<unsigned long long>(skips),
+        static_cast<unsigned long long>(charges), static_cast<unsigned long long>(markerTrips),
+        static_cast<unsigned long long>(markerSkips));
 
     std::vector<std::string> unreachedStates;
     for (const auto& [count, state] :

@@ -67,6 +67,16 @@ HostAddress ProcessHost::HostControls() {
     return At(Binding::HostControls);
 }
 
+HostAddress ProcessHost::HostRadarMarkers() {
+    return At(Binding::HostRadarMarkers);
+}
+HostAddress ProcessHost::HostPedPool() {
+    return ReadAt<HostAddress>(At(Binding::HostPedPool));
+}
+HostAddress ProcessHost::HostObjectPool() {
+    return ReadAt<HostAddress>(At(Binding::HostObjectPool));
+}
+
 std::int16_t ProcessHost::KeyState(int virtualKey) {
     return GetKeyState(virtualKey);
 }
@@ -120,6 +130,31 @@ void ProcessHost::HostVehicleSetMissionFlag(HostAddress vehicle, std::int32_t fl
 
 void ProcessHost::HostVehicleRelease(HostAddress vehicle) {
     PlainCall<void>(At(Binding::HostVehicleRelease), vehicle);
+}
+
+HostAddress ProcessHost::HostPoolPed(std::int32_t handle) {
+    return PlainCall<HostAddress>(At(Binding::HostPoolPed), handle);
+}
+
+HostAddress ProcessHost::HostPoolVehicle(std::int32_t handle) {
+    return PlainCall<HostAddress>(At(Binding::HostPoolVehicle), handle);
+}
+
+HostAddress ProcessHost::HostPoolObject(std::int32_t handle) {
+    return PlainCall<HostAddress>(At(Binding::HostPoolObject), handle);
+}
+
+std::int32_t ProcessHost::HostIslandAt(const float* xyz) {
+    return PlainCall<std::int32_t>(At(Binding::HostIslandAt), xyz);
+}
+
+// Both give their float in ST0, as the platform's C convention returns one.
+float ProcessHost::HostGroundAt3D(float x, float y, float z, std::uint8_t* found) {
+    return PlainCall<float>(At(Binding::HostGroundAt3D), x, y, z, found);
+}
+
+float ProcessHost::HostGroundAt(float x, float y) {
+    return PlainCall<float>(At(Binding::HostGroundAt), x, y);
 }
 
 void ProcessHost::HostTeleportBegin(HostAddress vehicle) {

@@ -25,6 +25,9 @@ class ProcessHost final : public Host {
     std::int32_t HostMaxWantedLevel() override;
     HostAddress HostVehiclePool() override;
     HostAddress HostControls() override;
+    HostAddress HostRadarMarkers() override;
+    HostAddress HostPedPool() override;
+    HostAddress HostObjectPool() override;
 
     std::int16_t KeyState(int virtualKey) override;
 
@@ -39,6 +42,13 @@ class ProcessHost final : public Host {
     void HostFade(float seconds, std::int32_t direction) override;
     void HostVehicleSetMissionFlag(HostAddress vehicle, std::int32_t flag) override;
     void HostVehicleRelease(HostAddress vehicle) override;
+
+    HostAddress HostPoolPed(std::int32_t handle) override;
+    HostAddress HostPoolVehicle(std::int32_t handle) override;
+    HostAddress HostPoolObject(std::int32_t handle) override;
+    std::int32_t HostIslandAt(const float* xyz) override;
+    float HostGroundAt3D(float x, float y, float z, std::uint8_t* found) override;
+    float HostGroundAt(float x, float y) override;
 
     void HostTeleportBegin(HostAddress vehicle) override;
     void HostSceneStepA(const float* xyz) override;

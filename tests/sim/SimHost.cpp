@@ -46,6 +46,10 @@ std::string Int(std::int64_t value) {
 
 SimHost::SimHost() {
     controls = Map("controls", rec::controls::size);
+    radarMarkers = Map("radar markers", rec::radar::markerCount * rec::radar::markerSize);
+    zones = {{{620, -1300, -100}, {2000, 400, 300}, 1},
+             {{-300, -1800, -100}, {620, 400, 300}, 2},
+             {{-2000, -1200, -100}, {-300, 1200, 300}, 3}};
 }
 
 HostAddress SimHost::Map(const std::string& name, std::uint32_t size) {
@@ -116,6 +120,10 @@ std::uint8_t* SimHost::Locate(HostAddress address, std::size_t size, const char*
 }
 
 void SimHost::ReadBytes(HostAddress address, void* out, std::size_t size) {
+    if (address >= radarMarkers &&
+        address < radarMarkers + rec::radar::markerCount * rec::radar::markerSize) {
+        ++radarReads;
+    }
     if (const std::uint8_t* bytes = Locate(address, size, "read")) {
         std::memcpy(out, bytes, size);
     } else {
@@ -258,6 +266,122 @@ void SimHost::ReuseSlot(std::int32_t slot, const std::string& name) {
     Name(vehicle, name);
 }
 
+void SimHost::SetPlaceMarker(std::uint32_t index, Vec3 place) {
+    ClearMarker(index);
+    const HostAddress marker = MarkerRecord(index);
+    Poke(marker, rec::radar::kind, rec::radar::kinds::place);
+    Poke(marker, rec::radar::placeX, place.x);
+    Poke(marker, rec::radar::placeY, place.y);
+    Poke(marker, rec::radar::placeZ, place.z);
+    Poke(marker, rec::radar::inUse, std::uint8_t{1});
+    Poke(marker, rec::radar::display, rec::radar::displays::both);
+}
+
+void SimHost::SetEntityMarker(std::uint32_t index, std::uint32_t kind, std::int32_t handle) {
+    ClearMarker(index);
+    const HostAddress marker = MarkerRecord(index);
+    Poke(marker, rec::radar::kind, kind);
+    Poke(marker, rec::radar::handle, handle);
+    // Stale, as the host leaves an entity marker's place: the entity's position counts.
+    Poke(marker, rec::radar::placeX, 1.0f);
+    Poke(marker, rec::radar::placeY, 2.0f);
+    Poke(marker, rec::radar::placeZ, 3.0f);
+    Poke(marker, rec::radar::inUse, std::uint8_t{1});
+    Poke(marker, rec::radar::display, rec::radar::displays::both);
+}
+
+void SimHost::ClearMarker(std::uint32_t index) {
+    const std::vector<std::uint8_t> zeros(rec::radar::markerSize, 0);
+    WriteBytes(MarkerRecord(index), zeros.data(), zeros.size());
+}
+
+void SimHost::MakeEntityPool(EntityPool& pool, const std::string& name, std::int32_t slotCount) {
+    pool.slotCount = slotCount;
+    pool.record = Map(name + " pool", rec::pool::size);
+    pool.flags = Map(name + " pool flags", static_cast<std::uint32_t>(slotCount));
+    // The slots are never read: the pool functions give an entity.
+    Poke(pool.record, rec::pool::slots, rec::none);
+    Poke(pool.record, rec::pool::flags, pool.flags);
+    Poke(pool.record, rec::pool::slotCount, slotCount);
+    for (std::int32_t i = 0; i < slotCount; ++i) {
+        Poke(pool.flags + static_cast<std::uint32_t>(i), rec::Field<std::uint8_t>{0},
+             rec::pool::slotFree);
+    }
+}
+
+void SimHost::MakePedPool(std::int32_t slotCount) {
+    MakeEntityPool(pedPool_, "ped", slotCount);
+}
+
+void SimHost::MakeObjectPool(std::int32_t slotCount) {
+    MakeEntityPool(objectPool_, "object", slotCount);
+}
+
+void SimHost::PutInPool(EntityPool& pool, std::int32_t slot, HostAddress entity) {
+    Poke(pool.flags + static_cast<std::uint32_t>(slot), rec::Field<std::uint8_t>{0},
+         std::uint8_t{0x01});
+    pool.entities[slot] = entity;
+}
+
+HostAddress SimHost::AddPoolPed(std::int32_t slot, const std::string& name, Vec3 position) {
+    const HostAddress ped = AddPed(name, 20, 1);
+    positions_[ped] = position;
+    PutInPool(pedPool_, slot, ped);
+    return ped;
+}
+
+HostAddress SimHost::AddPoolObject(std::int32_t slot, const std::string& name, Vec3 position) {
+    const HostAddress object = Map(name, 0x100);
+    positions_[object] = position;
+    PutInPool(objectPool_, slot, object);
+    return object;
+}
+
+void SimHost::PutInPedPool(std::int32_t slot, HostAddress ped) {
+    PutInPool(pedPool_, slot, ped);
+}
+
+std::int32_t SimHost::HandleIn(HostAddress flags, std::int32_t slot) {
+    const std::uint8_t flag =
+        Peek(flags + static_cast<std::uint32_t>(slot), rec::Field<std::uint8_t>{0});
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(slot) << 8) | flag);
+}
+
+std::int32_t SimHost::PedHandle(std::int32_t slot) {
+    return HandleIn(pedPool_.flags, slot);
+}
+std::int32_t SimHost::VehicleHandle(std::int32_t slot) {
+    return HandleIn(poolFlags_, slot);
+}
+std::int32_t SimHost::ObjectHandle(std::int32_t slot) {
+    return HandleIn(objectPool_.flags, slot);
+}
+
+bool SimHost::HandleChecked(const char* function, HostAddress flags, std::int32_t slotCount,
+                            std::int32_t handle) {
+    const std::int32_t index = handle >> 8;
+    if (flags == rec::none || index < 0 || index >= slotCount) {
+        Fault(std::string(function) + " of handle " + Hex(static_cast<std::uint32_t>(handle)) +
+              ", whose index lies outside the pool's " + Int(slotCount) + " slots");
+        return false;
+    }
+    const std::uint8_t flag =
+        Peek(flags + static_cast<std::uint32_t>(index), rec::Field<std::uint8_t>{0});
+    if (flag != (static_cast<std::uint32_t>(handle) & 0xFFu)) {
+        Fault(std::string(function) + " of handle " + Hex(static_cast<std::uint32_t>(handle)) +
+              ", whose slot's flag byte is " + Hex(flag));
+        return false;
+    }
+    return true;
+}
+
+bool SimHost::InGroundGrid(const char* function, float x, float y) {
+    if (x >= -2000.0f && x < 2000.0f && y >= -2000.0f && y < 2000.0f) return true;
+    Fault(std::string(function) + " at (" + FormatFloat(x) + ", " + FormatFloat(y) +
+          "), outside the sector grid");
+    return false;
+}
+
 std::vector<std::string> SimHost::TakeCalls() {
     std::vector<std::string> taken;
     taken.swap(calls);
@@ -301,6 +425,72 @@ HostAddress SimHost::HostVehiclePool() {
 
 HostAddress SimHost::HostControls() {
     return ++queryCount, controls;
+}
+
+HostAddress SimHost::HostRadarMarkers() {
+    return ++queryCount, radarMarkers;
+}
+
+HostAddress SimHost::HostPedPool() {
+    return ++queryCount, pedPool_.record;
+}
+
+HostAddress SimHost::HostObjectPool() {
+    return ++queryCount, objectPool_.record;
+}
+
+HostAddress SimHost::HostPoolPed(std::int32_t handle) {
+    ++queryCount;
+    if (!HandleChecked("HostPoolPed", pedPool_.flags, pedPool_.slotCount, handle)) {
+        return rec::none;
+    }
+    const auto it = pedPool_.entities.find(handle >> 8);
+    return it != pedPool_.entities.end() ? it->second : rec::none;
+}
+
+HostAddress SimHost::HostPoolVehicle(std::int32_t handle) {
+    ++queryCount;
+    const std::int32_t count =
+        poolRecord_ == rec::none ? 0 : Peek(poolRecord_, rec::pool::slotCount);
+    if (!HandleChecked("HostPoolVehicle", poolFlags_, count, handle)) return rec::none;
+    return SlotAddress(handle >> 8);
+}
+
+HostAddress SimHost::HostPoolObject(std::int32_t handle) {
+    ++queryCount;
+    if (!HandleChecked("HostPoolObject", objectPool_.flags, objectPool_.slotCount, handle)) {
+        return rec::none;
+    }
+    const auto it = objectPool_.entities.find(handle >> 8);
+    return it != objectPool_.entities.end() ? it->second : rec::none;
+}
+
+std::int32_t SimHost::HostIslandAt(const float* xyz) {
+    ++queryCount;
+    for (const Zone& zone : zones) {
+        if (xyz[0] >= zone.low.x && xyz[0] < zone.high.x && xyz[1] >= zone.low.y &&
+            xyz[1] < zone.high.y && xyz[2] >= zone.low.z && xyz[2] < zone.high.z) {
+            return zone.island;
+        }
+    }
+    return 0;
+}
+
+float SimHost::HostGroundAt3D(float x, float y, float z, std::uint8_t* found) {
+    if (logging) {
+        Log("HostGroundAt3D(" + FormatFloat(x) + ", " + FormatFloat(y) + ", " + FormatFloat(z) +
+            ")");
+    }
+    if (!InGroundGrid("HostGroundAt3D", x, y)) return 0.0f;
+    if (groundAt3D) return groundAt3D(x, y, z, found);
+    *found = 0;
+    return 0.0f;
+}
+
+float SimHost::HostGroundAt(float x, float y) {
+    if (logging) Log("HostGroundAt(" + FormatFloat(x) + ", " + FormatFloat(y) + ")");
+    if (!InGroundGrid("HostGroundAt", x, y)) return 0.0f;
+    return groundAt ? groundAt(x, y) : 20.0f;
 }
 
 std::int16_t SimHost::KeyState(int virtualKey) {
@@ -471,6 +661,12 @@ void SimHost::HostRunCommand(host::CommandContext& context, const host::CommandB
         Log(line + ")");
     }
 
+    // 0x3F7 with 0 unloads the collision of every island.
+    const std::uint8_t* command = buffer.Data();
+    if (buffer.Size() == 7 && command[0] == 0xF7 && command[1] == 0x03 && command[3] == 0 &&
+        command[4] == 0 && command[5] == 0 && command[6] == 0) {
+        Fault("command 0x3F7 with island 0");
+    }
     if (onCommand) onCommand(buffer.Data(), buffer.Size());
 
     // The host uses the record while it runs; leave traces so a missing rebuild shows.

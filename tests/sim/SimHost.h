@@ -122,6 +122,44 @@ class SimHost : public host::Host {
     // The host gives a slot to a new vehicle: its record cleared, its generation stepped.
     void ReuseSlot(std::int32_t slot, const std::string& name);
 
+    // --- The radar and what its markers name.
+    // The radar's 32 marker records (host/Records.h, radar), mapped at construction, none in
+    // use; radarReads counts the reads of them, so a test sees when the service looks.
+    HostAddress radarMarkers = host::none;
+    std::uint64_t radarReads = 0;
+    HostAddress MarkerRecord(std::uint32_t index) const {
+        return radarMarkers + index * host::radar::markerSize;
+    }
+    // A marker in use, shown on the radar and on the map, no icon: of a place, or of an entity
+    // by its handle.
+    void SetPlaceMarker(std::uint32_t index, Vec3 place);
+    void SetEntityMarker(std::uint32_t index, std::uint32_t kind, std::int32_t handle);
+    void ClearMarker(std::uint32_t index);
+    // The ped and the object pools, of slotCount slots all free; HostPedPool and
+    // HostObjectPool give none until they are made. An entity put in a slot takes it with
+    // generation 1; its handle is (slot << 8) | the slot's flag byte, as the host's are.
+    void MakePedPool(std::int32_t slotCount);
+    void MakeObjectPool(std::int32_t slotCount);
+    HostAddress AddPoolPed(std::int32_t slot, const std::string& name, Vec3 position);
+    HostAddress AddPoolObject(std::int32_t slot, const std::string& name, Vec3 position);
+    // Puts a record of the test's own in a slot of the ped pool (the player, say).
+    void PutInPedPool(std::int32_t slot, HostAddress ped);
+    // The handle of the entity in a slot of that pool, as the host makes it.
+    std::int32_t PedHandle(std::int32_t slot);
+    std::int32_t VehicleHandle(std::int32_t slot);
+    std::int32_t ObjectHandle(std::int32_t slot);
+    // The islands' zones, boxes in height too: [low, high) in each of x, y and z. The default
+    // boxes hold each island's places of the catalogue.
+    struct Zone {
+        Vec3 low;
+        Vec3 high;
+        std::int32_t island;
+    };
+    std::vector<Zone> zones;
+    // The ground lookups' answers; by default both miss (0 and found 0; 20.0).
+    std::function<float(float x, float y, float z, std::uint8_t* found)> groundAt3D;
+    std::function<float(float x, float y)> groundAt;
+
     // --- Script commands. Where the command buffer lies as the host sees it; below the
     // script space by default, so the instruction offset wraps.
     HostAddress commandBufferAddress = 0x00100000;
@@ -155,6 +193,9 @@ class SimHost : public host::Host {
     std::int32_t HostMaxWantedLevel() override;
     HostAddress HostVehiclePool() override;
     HostAddress HostControls() override;
+    HostAddress HostRadarMarkers() override;
+    HostAddress HostPedPool() override;
+    HostAddress HostObjectPool() override;
     std::int16_t KeyState(int virtualKey) override;
     HostAddress HostPlayerPed() override;
     Vec3 HostEntityPosition(HostAddress entity) override;
@@ -167,6 +208,12 @@ class SimHost : public host::Host {
     void HostFade(float seconds, std::int32_t direction) override;
     void HostVehicleSetMissionFlag(HostAddress vehicle, std::int32_t flag) override;
     void HostVehicleRelease(HostAddress vehicle) override;
+    HostAddress HostPoolPed(std::int32_t handle) override;
+    HostAddress HostPoolVehicle(std::int32_t handle) override;
+    HostAddress HostPoolObject(std::int32_t handle) override;
+    std::int32_t HostIslandAt(const float* xyz) override;
+    float HostGroundAt3D(float x, float y, float z, std::uint8_t* found) override;
+    float HostGroundAt(float x, float y) override;
     void HostTeleportBegin(HostAddress vehicle) override;
     void HostSceneStepA(const float* xyz) override;
     void HostSceneStepB(const float* xyz, HostAddress vehicle) override;
@@ -204,6 +251,23 @@ class SimHost : public host::Host {
     std::map<HostAddress, std::int32_t> handles_;
     std::map<int, std::int16_t> keys_;
     std::vector<std::string> faults_;
+    // A ped or object pool: its record, its flag bytes, and the entity in each slot.
+    struct EntityPool {
+        HostAddress record = host::none;
+        HostAddress flags = host::none;
+        std::int32_t slotCount = 0;
+        std::map<std::int32_t, HostAddress> entities;
+    };
+    void MakeEntityPool(EntityPool& pool, const std::string& name, std::int32_t slotCount);
+    void PutInPool(EntityPool& pool, std::int32_t slot, HostAddress entity);
+    std::int32_t HandleIn(HostAddress flags, std::int32_t slot);
+    // The host's check that its pool functions lack: a fault for a handle outside the pool
+    // or of another flag byte than its slot's.
+    bool HandleChecked(const char* function, HostAddress flags, std::int32_t slotCount,
+                       std::int32_t handle);
+    bool InGroundGrid(const char* function, float x, float y);
+    EntityPool pedPool_;
+    EntityPool objectPool_;
     HostAddress poolRecord_ = host::none;
     HostAddress poolSlots_ = host::none;
     HostAddress poolFlags_ = host::none;

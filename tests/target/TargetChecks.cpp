@@ -9,6 +9,7 @@
 
 #include "host/ScriptCommand.h"
 #include "taxi/Arithmetic.h"
+#include "taxi/RadarMarker.h"
 #include "taxi/TaxiManager.h"
 #include "tests/sim/SimHost.h"
 
@@ -103,6 +104,23 @@ void Reals() {
     }
 }
 
+// The skip to the radar marker: the landing point 8.0 short on the line in single precision,
+// the heading's quarter turns, the grid's edges.
+void RadarMarkerArithmetic() {
+    const host::Vec3 landing = taxi::LandingPoint({0, 0, 0}, {300, 400, 7});
+    Check(landing.x == 295.2f && landing.y == 393.6f && landing.z == 7.0f,
+          "the landing point of a 3-4-5 line");
+    const host::Vec3 short8 = taxi::LandingPoint({1003, -296, 10}, {200, -296, 26});
+    Check(short8.x == 208.0f && short8.y == -296.0f, "the landing point due west");
+    const host::Vec3 at = taxi::LandingPoint({0, 0, 0}, {0, 8, 3});
+    Check(at.x == 0.0f && at.y == 8.0f, "8.0 apart: at the marker");
+    Check(taxi::HeadingTowards({1003, -296, 10}, {200, -296, 26}) == 1.57079637f, "west");
+    Check(taxi::HeadingTowards({0, 0, 0}, {0, -5, 0}) == 3.14159274f, "south");
+    Check(taxi::HeadingTowards({0, 0, 0}, {1e-30f, 1, 0}) == 0.0f, "a whole turn is 0");
+    Check(taxi::InGroundGrid(1999.99988f, -2000.0f) && !taxi::InGroundGrid(2000.0f, 0),
+          "the ground grid's edges");
+}
+
 }  // namespace
 
 int main() {
@@ -111,6 +129,7 @@ int main() {
     HailEdge();
     ConfirmEdge();
     Reals();
+    RadarMarkerArithmetic();
     std::printf("%d passed, %d failed\n", checks - failures, failures);
     return failures == 0 ? 0 : 1;
 }

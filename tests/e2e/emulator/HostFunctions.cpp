@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "HostProcess.h"
+#include "Radar.h"
 
 // The host's member calls pass the record in ecx and let the callee drop the arguments:
 // GCC's thiscall shape, which it only names a "class method" attribute.
@@ -348,6 +349,7 @@ void __thiscall RunCommand(std::uint32_t self) {
     }
     Call("HostRunCommand", {Hex(PeekBytes(code, size))});
     Poke<std::uint8_t>(self + 120, H().conditionFlag);
+    if (opcode == 0x3F7) Radar::Get().LoadIsland(Peek<std::int32_t>(code + 3));
     if (opcode == 0x2C2) {
         // The drive: before it returns, the host gives the cab its mission, the accurate
         // go-to-coordinates one (0x15A = 12); it sets 0 there when the drive is over, which a
@@ -438,7 +440,7 @@ std::uint32_t TrapFunction() {
 }
 
 std::vector<HostFunction> HostFunctionsOf(const VersionedAddresses& a) {
-    return {
+    std::vector<HostFunction> functions{
         {a.entityPosition, AddressOf(&EntityPosition), "HostEntityPosition"},
         {a.playerAccount, AddressOf(&PlayerAccount), "HostPlayerAccount"},
         {a.setPedObjective, AddressOf(&SetPedObjective), "HostSetPedObjective"},
@@ -475,6 +477,8 @@ std::vector<HostFunction> HostFunctionsOf(const VersionedAddresses& a) {
         {a.StyleAt(Style::backColour), AddressOf(&StyleBackColour), "HostTextStyle backColour"},
         {a.StyleAt(Style::flag), AddressOf(&StyleFlag), "HostTextStyle flag"},
     };
+    for (const HostFunction& radar : RadarFunctionsOf(a.radar)) functions.push_back(radar);
+    return functions;
 }
 
 }  // namespace e2e

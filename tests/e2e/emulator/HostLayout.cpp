@@ -121,7 +121,8 @@ VersionedAddresses AddressesOf(Build build) {
                     .padUpdate = 0x492720,
                     .capturePad = 0x583190,
                     .captureCallOffset = 0x31,
-                    .style = StylesOf(0)};
+                    .style = StylesOf(0),
+                    .radar = RadarAddressesOf(Build::v100)};
         case Build::v110:
             return {.clock = 0x885AF8,
                     .vehiclePool = 0x943294,
@@ -159,7 +160,8 @@ VersionedAddresses AddressesOf(Build build) {
                     .padUpdate = 0x4927E0,
                     .capturePad = 0x5834D0,
                     .captureCallOffset = 0x52,
-                    .style = StylesOf(1)};
+                    .style = StylesOf(1),
+                    .radar = RadarAddressesOf(Build::v110)};
         case Build::v120:
             return {.clock = 0x895C38,
                     .vehiclePool = 0x9533D4,
@@ -197,7 +199,8 @@ VersionedAddresses AddressesOf(Build build) {
                     .padUpdate = 0x492770,
                     .capturePad = 0x5833C0,
                     .captureCallOffset = 0x4E6,
-                    .style = StylesOf(2)};
+                    .style = StylesOf(2),
+                    .radar = RadarAddressesOf(Build::v120)};
     }
     return {};
 }

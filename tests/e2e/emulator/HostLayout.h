@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Radar.h"
+
 namespace e2e {
 
 enum class Build : std::uint8_t { v100, v110, v120, unknown };
@@ -104,6 +106,7 @@ struct VersionedAddresses {
     std::uint32_t capturePad;
     std::uint32_t captureCallOffset;
     std::array<std::uint32_t, styleCount> style;
+    RadarAddresses radar;
 
     std::uint32_t StyleAt(Style step) const { return style[static_cast<std::size_t>(step)]; }
 };

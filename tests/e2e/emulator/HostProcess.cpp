@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+#include "Radar.h"
+
 namespace e2e {
 
 namespace {
@@ -267,6 +269,9 @@ std::string HostProcess::WriteBuild(Build build, bool withEntryBytes, bool withH
             Poke<std::uint32_t>(other.vehiclePool, 0);
         }
         Poke<std::uint32_t>(addresses_.vehiclePool, pool);
+        for (const RadarSpan& span : Radar::Get().LayOut(addresses_, others_)) {
+            spans.push_back({span.begin, span.size, span.what});
+        }
         spans.push_back({addresses_.padUpdate, padUpdateSize, "HostPadUpdate"});
         for (const std::uint32_t state : {controlsPrevious, controlsState}) {
             const std::uint32_t at = addresses_.controls + state;
