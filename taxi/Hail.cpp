@@ -13,13 +13,6 @@ constexpr float hailRange = 10.0f;
 constexpr float driverReadinessMinimum = 1.0f;
 constexpr std::int32_t objectiveLeaveForCab = 13;
 constexpr std::int32_t objectiveEnterAsPassenger = 14;
-
-bool IsCabModel(std::uint16_t model) {
-    return model == 110 || model == 128;
-}
-bool IsCabDriverModel(std::uint16_t model) {
-    return model == 7 || model == 8;
-}
 }  // namespace
 
 void TaxiManager::HailAccepted() {

@@ -21,8 +21,7 @@ bool TaxiManager::RidingEntryTest() {
     const HostAddress driver = host_.Read(state_.taxi, vehicle::driver);
     if (driver == host::none) return false;
     if (host_.Read(driver, ped::pedState) != pedstate::riding) return false;
-    const std::uint16_t model = host_.Read(driver, ped::modelId);
-    return model == 7 || model == 8;
+    return IsCabDriverModel(host_.Read(driver, ped::modelId));
 }
 
 void TaxiManager::ProcessRiding() {
@@ -69,15 +68,16 @@ void TaxiManager::MenuActions() {
     }
 }
 
-void TaxiManager::StepCursor(std::int8_t (*step)(host::Host&, std::int8_t)) {
+void TaxiManager::StepCursor(std::int8_t (*step)(const DestinationCatalogue&, host::Host&,
+                                                 std::int8_t)) {
     StampInput();
-    state_.selectedIndex = step(host_, state_.selectedIndex);
+    state_.selectedIndex = step(catalogue_, host_, state_.selectedIndex);
     ShowDestinationLabel(state_.selectedIndex, menuLabelMs, defaultTextColour);
     host_.HostPlaySound(menuSound, 0);
 }
 
 void TaxiManager::ConfirmDestination() {
-    const Destination& e = CatalogueEntry(state_.selectedIndex);
+    const Destination& e = catalogue_[state_.selectedIndex];
     const auto island = static_cast<std::int32_t>(e.island);
     if (!IsIslandOpen(host_, island)) {
         if (const char* message = BridgeMessage(island)) ShowHelpMessage(message);
@@ -111,7 +111,7 @@ void TaxiManager::ConfirmDestination() {
 }
 
 void TaxiManager::StartTrip() {
-    const Destination& e = CatalogueEntry(state_.selectedIndex);
+    const Destination& e = catalogue_[state_.selectedIndex];
     const HostAddress cab = state_.taxi;
 
     state_.tripStart = CabPosition();

@@ -52,7 +52,7 @@ void TaxiManager::StartSkip() {
 void TaxiManager::AdvanceSkip() {
     const std::uint32_t now = host_.HostClock();
     if (state_.skipActive && MoreThanElapsed(now, state_.skipStartTime, moveDelayMs)) {
-        const Destination& e = CatalogueEntry(state_.tripDestinationIndex);
+        const Destination& e = catalogue_[state_.tripDestinationIndex];
         const host::HostAddress cab = state_.taxi;
         HoldCab(cab);
         host_.HostTeleportBegin(cab);

@@ -13,9 +13,11 @@ using host::HostEvent;
 namespace ped = host::ped;
 
 TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
-                         const KeyMap& keys, const PadMap& buttons, std::int32_t farePerTenUnits)
+                         const DestinationCatalogue& catalogue, const KeyMap& keys,
+                         const PadMap& buttons, std::int32_t farePerTenUnits)
     : host_(host),
       state_(state),
+      catalogue_(catalogue),
       keyTable_(KeyTableOf(keys)),
       padTable_(PadTableOf(buttons)),
       farePerTenUnits_(farePerTenUnits < 0 ? 0 : farePerTenUnits) {

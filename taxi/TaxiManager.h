@@ -52,13 +52,23 @@ inline constexpr std::int32_t signal = 52;
 inline constexpr std::int32_t leavingB = 54;
 }  // namespace pedstate
 
+// The game's models of a cab (a vehicle's) and of a cab driver (a ped's).
+inline constexpr bool IsCabModel(std::uint16_t model) {
+    return model == 110 || model == 128;
+}
+inline constexpr bool IsCabDriverModel(std::uint16_t model) {
+    return model == 7 || model == 8;
+}
+
 class TaxiManager {
   public:
     // Subscribes the handlers, in the order ped-cache, reset, draw, process, pad-capture. The
-    // keys and buttons are read from the maps given, which are copied; every leg costs
-    // farePerTenUnits times the input map's fare (0: the rides are free).
+    // places are the catalogue's, which must outlive the service and is only read; the keys and
+    // buttons are read from the maps given, which are copied; every leg costs farePerTenUnits
+    // times the input map's fare (0: the rides are free).
     TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
-                const KeyMap& keys = DefaultKeyMap(), const PadMap& buttons = DefaultPadMap(),
+                const DestinationCatalogue& catalogue, const KeyMap& keys = DefaultKeyMap(),
+                const PadMap& buttons = DefaultPadMap(),
                 std::int32_t farePerTenUnits = defaultFarePerTenUnits);
     TaxiManager(const TaxiManager&) = delete;
     TaxiManager& operator=(const TaxiManager&) = delete;
@@ -151,7 +161,9 @@ class TaxiManager {
     void ReleaseWantedCap();
     bool RidingEntryTest();
     void MenuActions();
-    void StepCursor(std::int8_t (*step)(host::Host&, std::int8_t));
+    // Inline, defined beside its one caller (Riding.cpp): a step costs no call.
+    inline void StepCursor(std::int8_t (*step)(const DestinationCatalogue&, host::Host&,
+                                               std::int8_t));
     void RideActions();
     void OnFootCheck();
     void RideEndStep();
@@ -163,6 +175,7 @@ class TaxiManager {
 
     host::Host& host_;
     TaxiState& state_;
+    const DestinationCatalogue& catalogue_;
     // An action's keys packed into one word, the first in the low byte, ended by a 0 byte (a
     // key code 0 would end them early and is left out).
     static_assert(maxKeysPerAction <= 4, "an action's keys fit one 32-bit word");

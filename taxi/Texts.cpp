@@ -36,7 +36,7 @@ constexpr std::size_t hostTextRoom = 256;
 
 void TaxiManager::ShowDestinationLabel(std::int8_t index, std::uint32_t durationMs, Rgba colour) {
     TimedText& label = state_.destinationLabel;
-    label.text.Assign(CatalogueEntry(index).name);
+    label.text.Assign(catalogue_[index].name);
     label.startTime = host_.HostClock();
     label.colour = colour;
     label.durationMs = durationMs;

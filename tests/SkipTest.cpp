@@ -51,7 +51,7 @@ class SkipTest : public sim::TaxiTest {
         state.tripActive = true;
         state.taxiOnMission = true;
         state.tripDestinationIndex = kenjisCasino;
-        const Destination& e = CatalogueEntry(kenjisCasino);
+        const Destination& e = catalogue[kenjisCasino];
         state.tripTarget = {e.x, e.y, e.z};
         state.tripStart = {0, 0, 0};
     }

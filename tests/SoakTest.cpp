@@ -101,7 +101,8 @@ struct World {
     sim::SimHost host;
     sim::RecordingSeam events;
     TaxiState state;
-    TaxiManager taxi{host, state, events};
+    const DestinationCatalogue catalogue;  // the game's places
+    TaxiManager taxi{host, state, events, catalogue};
 
     HostAddress player = host::none;
     std::vector<HostAddress> vehicles;  // slot i's record, every slot populated
@@ -128,9 +129,9 @@ Vec3 Near(Random& random, Vec3 from, float edge) {
     }
 }
 
-Vec3 PlacePosition(Random& random, Vec3 player) {
+Vec3 PlacePosition(const World& world, Random& random, Vec3 player) {
     if (random.OneIn(3)) {
-        const Destination& e = CatalogueEntry(static_cast<std::int8_t>(random.Below(24)));
+        const Destination& e = world.catalogue[static_cast<std::int8_t>(random.Below(24))];
         return Near(random, {e.x, e.y, e.z}, 20.0f);
     }
     return Near(random, player, 10.0f);
@@ -142,7 +143,7 @@ std::unique_ptr<World> BuildWorld(Random& random) {
     host.onFault = [w = world.get()](const std::string& fault) { w->faults.push_back(fault); };
 
     world->player = host.AddPlayer(random.Pick(soakMoney), pedstate::onFoot);
-    const Destination& start = CatalogueEntry(static_cast<std::int8_t>(random.Below(24)));
+    const Destination& start = world->catalogue[static_cast<std::int8_t>(random.Below(24))];
     host.SetPosition(world->player, Near(random, {start.x, start.y, start.z}, 20.0f));
     for (int i = 0; i < 4; ++i) world->peds.push_back(host.AddPed("ped", 1, 1));
 
@@ -155,12 +156,12 @@ std::unique_ptr<World> BuildWorld(Random& random) {
         HostAddress driver = host::none;
         HostAddress v = host::none;
         if (random.Below(4) != 0) {
-            v = host.AddCab(slot, name, PlacePosition(random, at));
+            v = host.AddCab(slot, name, PlacePosition(*world, random, at));
             driver = host.DriverOf(v);
             if (random.OneIn(4)) host.Poke(v, vehicle::modelId, std::uint16_t{128});
         } else {
             v = host.AddVehicle(slot, name, static_cast<std::uint16_t>(90 + random.Below(5)),
-                                PlacePosition(random, at));
+                                PlacePosition(*world, random, at));
         }
         world->vehicles.push_back(v);
         world->drivers.push_back(driver);
@@ -298,7 +299,7 @@ void Stir(Random& random, World& world) {
         }
         case 12: {
             const Vec3 at = host.PositionOf(player);
-            host.SetPosition(v, PlacePosition(random, at));
+            host.SetPosition(v, PlacePosition(world, random, at));
             break;
         }
         case 13:
@@ -326,21 +327,18 @@ void Tick(Random& random, sim::SimHost& host) {
     }
 }
 
-std::string Name(std::int8_t index) {
-    return CatalogueEntry(index).name;
-}
-
 // Everything checked after a frame; the first broken rule, or empty.
 std::string Check(World& world, std::int32_t moneyBefore) {
     const TaxiState& s = world.state;
     sim::SimHost& host = world.host;
     if (!world.faults.empty()) return "host fault: " + world.faults.front();
     if (s.tripActive && s.taxi == host::none) return "tripActive without a taxi";
-    const std::string catalogue = " outside 0.." + std::to_string(destinationCatalogue.LastIndex());
-    if (s.selectedIndex < 0 || s.selectedIndex > destinationCatalogue.LastIndex()) {
+    const DestinationCatalogue& places = world.catalogue;
+    const std::string catalogue = " outside 0.." + std::to_string(places.LastIndex());
+    if (s.selectedIndex < 0 || s.selectedIndex > places.LastIndex()) {
         return "selectedIndex " + std::to_string(s.selectedIndex) + catalogue;
     }
-    if (s.tripDestinationIndex < 0 || s.tripDestinationIndex > destinationCatalogue.LastIndex()) {
+    if (s.tripDestinationIndex < 0 || s.tripDestinationIndex > places.LastIndex()) {
         return "tripDestinationIndex " + std::to_string(s.tripDestinationIndex) + catalogue;
     }
     if (s.skipActive && !s.fadeInPending) return "a skip fading out with no fade-in to come";
@@ -350,8 +348,8 @@ std::string Check(World& world, std::int32_t moneyBefore) {
 
     // The menu is open exactly while the label is visible, and shows a destination.
     const std::string label = s.destinationLabel.text.CStr();
-    if (s.destinationLabel.visible && label != Name(s.selectedIndex) &&
-        label != Name(s.tripDestinationIndex)) {
+    if (s.destinationLabel.visible && label != places[s.selectedIndex].name &&
+        label != places[s.tripDestinationIndex].name) {
         return "the open menu shows \"" + label + "\", neither the cursor nor the trip";
     }
 
