@@ -45,11 +45,13 @@ static_assert(offsetof(Destination, y) == offsetof(Destination, x) + sizeof(floa
                   offsetof(Destination, z) == offsetof(Destination, y) + sizeof(float),
               "the host reads x, y, z as three consecutive floats");
 
-DestinationCatalogue::DestinationCatalogue() {
+// A catalogue is built once, at start-up: cold, so that it is compiled for size, as the other
+// start-up code is (cmake/ProductCode.cmake), while the cursor's steps below keep their speed.
+[[gnu::cold]] DestinationCatalogue::DestinationCatalogue() {
     for (const Destination& entry : fixedDestinations) Append(entry);
 }
 
-DestinationCatalogue::DestinationCatalogue(std::span<const OwnDestination> own)
+[[gnu::cold]] DestinationCatalogue::DestinationCatalogue(std::span<const OwnDestination> own)
     : DestinationCatalogue() {
     int taken = 0;
     for (const OwnDestination& place : own) {
@@ -72,7 +74,7 @@ DestinationCatalogue::DestinationCatalogue(std::span<const OwnDestination> own)
     }
 }
 
-void DestinationCatalogue::Append(const Destination& entry) {
+[[gnu::cold]] void DestinationCatalogue::Append(const Destination& entry) {
     int at = count_;
     if (entry.island == Island::Portland) at = lastPortland_ + 1;
     if (entry.island == Island::StauntonIsland) at = lastStaunton_ + 1;

@@ -12,19 +12,25 @@ using host::Handler;
 using host::HostEvent;
 namespace ped = host::ped;
 
-TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
-                         const DestinationCatalogue& catalogue, const KeyMap& keys,
-                         const PadMap& buttons, std::int32_t farePerTenUnits)
+// Run once, at start-up: cold, so that it is compiled for size, as the other start-up code is
+// (cmake/ProductCode.cmake), while the handlers in this file keep their speed.
+[[gnu::cold]] TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
+                                       const DestinationCatalogue& catalogue, const KeyMap& keys,
+                                       const PadMap& buttons, std::int32_t farePerTenUnits)
     : host_(host),
       state_(state),
       catalogue_(catalogue),
       keyTable_(KeyTableOf(keys)),
       padTable_(PadTableOf(buttons)),
       farePerTenUnits_(farePerTenUnits < 0 ? 0 : farePerTenUnits) {
-    events.Subscribe(HostEvent::PedCache, Handler::Closure([this] { RefreshPlayerPed(); }));
-    events.Subscribe(HostEvent::Reset, Handler::Closure([this] { ResetState(); }));
-    events.Subscribe(HostEvent::Draw, Handler::Closure([this] { DrawTexts(); }));
-    events.Subscribe(HostEvent::Process, Handler::Closure([this] { ProcessFrame(); }));
+    // Each a closure of the host's result, which only the pad capture uses: one call from the
+    // event to the handler.
+    events.Subscribe(HostEvent::PedCache,
+                     Handler::OfResult([this](std::int32_t) { RefreshPlayerPed(); }));
+    events.Subscribe(HostEvent::Reset, Handler::OfResult([this](std::int32_t) { ResetState(); }));
+    events.Subscribe(HostEvent::Draw, Handler::OfResult([this](std::int32_t) { DrawTexts(); }));
+    events.Subscribe(HostEvent::Process,
+                     Handler::OfResult([this](std::int32_t) { ProcessFrame(); }));
     // Last: it is optional, and attaches only beside the four.
     events.Subscribe(HostEvent::PadCapture,
                      Handler::OfResult([this](std::int32_t result) { CapturePad(result); }));
