@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/SettingsReport.h"
 #include "settings/Destinations.h"
 #include "settings/Settings.h"
 
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a fare outside 0 to 100");
     for (const settings::SettingsProblem& problem : parsed.problems) CheckPrintable(problem.text);
     for (const std::string& line :
-         settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Read, parsed, true)) {
+         report::SettingsReport("TaxiService.ini", report::SettingsFile::Read, parsed, true)) {
         CheckPrintable(line);
     }
     return 0;

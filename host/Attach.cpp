@@ -4,74 +4,6 @@
 
 namespace host {
 
-std::vector<HostAddress> EventSites(HostEvent event, HostVersion version) {
-    std::vector<HostAddress> sites;
-    const std::optional<std::size_t> column = BuildColumn(version);
-    if (!column) return sites;
-    for (const CallSite& site : callSites) {
-        if (site.event == event) sites.push_back(site.address[*column]);
-    }
-    return sites;
-}
-
-const char* ToString(AttachStatus status) {
-    switch (status) {
-        case AttachStatus::NotYetAttached:
-            return "not yet attached";
-        case AttachStatus::Attached:
-            return "attached";
-        case AttachStatus::UnknownBuild:
-            return "unknown build";
-        case AttachStatus::SiteUnreadable:
-            return "call site unreadable";
-        case AttachStatus::SiteNotACall:
-            return "call site holds no call";
-        case AttachStatus::SiteNotWritable:
-            return "call site not writable";
-        case AttachStatus::SiteChanged:
-            return "call site changed while patched";
-        case AttachStatus::NoStub:
-            return "no stub for a call site";
-    }
-    return "unknown";
-}
-
-const char* ToString(PadStatus status) {
-    switch (status) {
-        case PadStatus::NotYetAttached:
-            return "not yet attached";
-        case PadStatus::Attached:
-            return "attached";
-        case PadStatus::NoCaptureCall:
-            return "no call of the capture";
-        case PadStatus::SeveralCalls:
-            return "several calls of the capture";
-        case PadStatus::Unreadable:
-            return "pad update unreadable";
-        case PadStatus::SiteNotWritable:
-            return "capture call not writable";
-        case PadStatus::SiteChanged:
-            return "capture call changed while patched";
-        case PadStatus::NoStub:
-            return "no stub for the capture call";
-    }
-    return "unknown";
-}
-
-const char* ToString(SiteState state) {
-    switch (state) {
-        case SiteState::Untouched:
-            return "untouched";
-        case SiteState::Patched:
-            return "patched";
-        case SiteState::Restored:
-            return "restored";
-        case SiteState::LeftInPlace:
-            return "left in place";
-    }
-    return "unknown";
-}
-
 Attachment::Attachment(CodeMemory& code, HostVersion version, HostAddress moduleBase,
                        SiteStubs& stubs)
     : code_(code), version_(version), moduleBase_(moduleBase), stubs_(stubs) {}
@@ -112,55 +44,49 @@ void Attachment::Subscribe(HostEvent event, Handler handler) {
     }
 }
 
-AttachStatus Attachment::CheckSites() {
-    if (!CanRunService(version_)) return AttachStatus::UnknownBuild;
+Outcome Attachment::CheckSites() {
+    if (!CanRunService(version_)) return {OutcomeKind::NotTheGame};
     // Every site of the build before any is written: a build that differs from what we
     // expect at one site is not one to patch at all.
     for (std::size_t i = 0; i < callSiteCount; ++i) {
+        const HostAddress address = SiteAddress(i);
         CallBytes bytes{};
-        if (!code_.Read(SiteAddress(i), bytes)) {
-            failedSite_ = SiteAddress(i);
-            return AttachStatus::SiteUnreadable;
-        }
-        if (!DecodeCall(SiteAddress(i), bytes)) {
-            failedSite_ = SiteAddress(i);
-            failedSiteBytes_ = bytes;
-            return AttachStatus::SiteNotACall;
-        }
+        if (!code_.Read(address, bytes)) return {OutcomeKind::SiteUnreadable, address};
+        if (!DecodeCall(address, bytes)) return {OutcomeKind::SiteNotACall, address, bytes[0]};
     }
-    return AttachStatus::Attached;
+    return {OutcomeKind::Attached};
 }
 
 void Attachment::AttachEvent(HostEvent event) {
-    if (status_ == AttachStatus::NotYetAttached) status_ = CheckSites();
-    if (status_ != AttachStatus::Attached) return;
+    if (result_.kind == OutcomeKind::NotAttached) result_ = CheckSites();
+    if (result_.kind != OutcomeKind::Attached) return;
     for (std::size_t i = 0; i < callSiteCount; ++i) {
         if (callSites[i].event != event) continue;
-        const AttachStatus patched = PatchSite(i);
-        if (patched != AttachStatus::Attached) {
-            Fail(patched, SiteAddress(i));
+        const Outcome patched = PatchSite(i);
+        if (patched.kind != OutcomeKind::Attached) {
+            Fail(patched);
             return;
         }
     }
 }
 
 void Attachment::AttachPadSite() {
-    if (status_ == AttachStatus::NotYetAttached) status_ = CheckSites();
+    if (result_.kind == OutcomeKind::NotAttached) result_ = CheckSites();
     // Only beside a running service: on an unknown build, or one whose event sites failed,
     // nothing is patched.
-    if (status_ != AttachStatus::Attached) return;
+    if (result_.kind != OutcomeKind::Attached) return;
     const HostAddress update = PadUpdateAddress();
     const HostAddress capture =
         Rebase(EntryOf(Binding::HostCapturePad).address[*BuildColumn(version_)], moduleBase_);
     std::array<std::uint8_t, padUpdateScanLength> code{};
     if (!code_.Read(update, code)) {
-        padStatus_ = PadStatus::Unreadable;
+        pad_ = {OutcomeKind::SiteUnreadable, update};
         return;
     }
     // Every offset that decodes as a call of the capture, or of a stub of ours kept for this
     // site by an earlier load that calls it; the address of the call is not listed for any
     // build. Two would leave us guessing, so two are as good as none.
-    padCalls_ = 0;
+    std::uint32_t calls = 0;
     HostAddress found = none;
     for (std::size_t at = 0; at + callLength <= code.size(); ++at) {
         if (code[at] != callOpcode) continue;
@@ -170,32 +96,22 @@ void Attachment::AttachPadSite() {
         const HostAddress target = *DecodeCall(address, bytes);
         if (target == capture ||
             stubs_.KeptStubFunction(padSiteIndex, target) == std::optional{capture}) {
-            ++padCalls_;
+            ++calls;
             found = address;
         }
     }
-    if (padCalls_ != 1) {
-        padStatus_ = padCalls_ == 0 ? PadStatus::NoCaptureCall : PadStatus::SeveralCalls;
+    if (calls != 1) {
+        pad_ = {calls == 0 ? OutcomeKind::NoCaptureCall : OutcomeKind::SeveralCalls, update, calls};
         return;
     }
     padSite_ = found;
-    switch (PatchSite(padSiteIndex)) {
-        case AttachStatus::Attached:
-            padStatus_ = PadStatus::Attached;
-            return;
-        case AttachStatus::SiteUnreadable:
-            padStatus_ = PadStatus::Unreadable;
-            break;
-        case AttachStatus::SiteNotWritable:
-            padStatus_ = PadStatus::SiteNotWritable;
-            break;
-        case AttachStatus::SiteChanged:
-            padStatus_ = PadStatus::SiteChanged;
-            break;
-        default:
-            padStatus_ = PadStatus::NoStub;
-            break;
-    }
+    pad_ = PatchSite(padSiteIndex);
+    pad_.found = calls;
+    if (pad_.kind == OutcomeKind::Attached) return;
+    // What could not be read is named as the pad update; a capture call that was no call any
+    // more when read again is counted as one no stub was made for.
+    if (pad_.kind == OutcomeKind::SiteUnreadable) pad_.site = update;
+    if (pad_.kind == OutcomeKind::SiteNotACall) pad_ = {OutcomeKind::NoStub, found, calls};
     // The stub taken for it, if any, goes back at once; the six stay as they are.
     Site& site = sites_[padSiteIndex];
     if (site.stubTaken) {
@@ -204,18 +120,15 @@ void Attachment::AttachPadSite() {
     }
 }
 
-AttachStatus Attachment::PatchSite(std::size_t siteIndex) {
+Outcome Attachment::PatchSite(std::size_t siteIndex) {
     Site& site = sites_[siteIndex];
     const HostAddress address = SiteAddress(siteIndex);
     CallBytes found{};
-    if (!code_.Read(address, found)) return AttachStatus::SiteUnreadable;
+    if (!code_.Read(address, found)) return {OutcomeKind::SiteUnreadable, address};
     const std::optional<HostAddress> target = DecodeCall(address, found);
-    if (!target) {
-        failedSiteBytes_ = found;
-        return AttachStatus::SiteNotACall;
-    }
+    if (!target) return {OutcomeKind::SiteNotACall, address, found[0]};
     const std::optional<SiteStubs::Stub> stub = stubs_.Take(siteIndex, *target);
-    if (!stub) return AttachStatus::NoStub;
+    if (!stub) return {OutcomeKind::NoStub, address};
     site.stubTaken = true;
     site.stubCalledBefore = stub->address == *target;
     site.target = stub->hostFunction;
@@ -228,18 +141,18 @@ AttachStatus Attachment::PatchSite(std::size_t siteIndex) {
     const ReplaceResult written = code_.Replace(address, found, site.redirect);
     if (written != ReplaceResult::Replaced) {
         site.target = none;
-        return written == ReplaceResult::Changed ? AttachStatus::SiteChanged
-                                                 : AttachStatus::SiteNotWritable;
+        return {written == ReplaceResult::Changed ? OutcomeKind::SiteChanged
+                                                  : OutcomeKind::SiteNotWritable,
+                address};
     }
     site.state = SiteState::Patched;
-    return AttachStatus::Attached;
+    return {OutcomeKind::Attached, address};
 }
 
-void Attachment::Fail(AttachStatus status, HostAddress site) {
+void Attachment::Fail(const Outcome& outcome) {
     // All or nothing: a half-attached service would run some handlers and miss others.
     Detach();
-    status_ = status;
-    failedSite_ = site;
+    result_ = outcome;
 }
 
 void Attachment::RunHandlers(std::size_t siteIndex, std::int32_t hostResult) const {

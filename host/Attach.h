@@ -13,6 +13,7 @@
 #include "host/CodeMemory.h"
 #include "host/Events.h"
 #include "host/HostTypes.h"
+#include "host/Outcome.h"
 
 namespace host {
 
@@ -40,10 +41,6 @@ inline constexpr std::array<CallSite, callSiteCount> callSites{{
 inline constexpr std::size_t padSiteIndex = callSiteCount;
 inline constexpr std::size_t siteCount = callSiteCount + 1;
 inline constexpr std::uint32_t padUpdateScanLength = 0x540;
-
-// The listed addresses of an event's sites in one build, in patching order; none for an
-// unknown build.
-std::vector<HostAddress> EventSites(HostEvent event, HostVersion version);
 
 // A five-byte relative call: E8, then the target's distance from the next instruction.
 inline constexpr std::uint8_t callOpcode = 0xE8;
@@ -94,38 +91,12 @@ class SiteStubs {
     }
 };
 
-enum class AttachStatus : std::uint8_t {
-    NotYetAttached,   // no event subscribed yet
-    Attached,         // the running build's sites are ours
-    UnknownBuild,     // not a recognised executable: nothing patched
-    SiteUnreadable,   // a site's bytes could not be read: nothing patched
-    SiteNotACall,     // a site holds no relative call: nothing patched
-    SiteNotWritable,  // a write failed: every site patched so far was put back
-    SiteChanged,      // a site changed between our read and our write: all put back
-    NoStub,           // no stub for a site: every site patched so far was put back
-};
-const char* ToString(AttachStatus status);
-
-// The pad site's own outcome; whatever it is, the six event sites stand or fall by themselves.
-enum class PadStatus : std::uint8_t {
-    NotYetAttached,   // no pad-capture handler yet, or the event sites did not attach
-    Attached,         // the capture call is ours
-    NoCaptureCall,    // the pad update holds no call of the capture
-    SeveralCalls,     // it holds more than one: none is taken for the site
-    Unreadable,       // the pad update's bytes could not be read
-    SiteNotWritable,  // the capture call could not be written
-    SiteChanged,      // it changed between our read and our write
-    NoStub,           // no stub for it
-};
-const char* ToString(PadStatus status);
-
 enum class SiteState : std::uint8_t {
     Untouched,
     Patched,
     Restored,
     LeftInPlace,  // changed by someone else since we patched it, so not ours to put back
 };
-const char* ToString(SiteState state);
 
 class Attachment final : public EventSeam {
   public:
@@ -148,16 +119,17 @@ class Attachment final : public EventSeam {
     // stub back. Also on destruction.
     void Detach();
 
-    AttachStatus Status() const { return status_; }
-    PadStatus PadSiteStatus() const { return padStatus_; }
+    // What became of the six event sites: Attached, NotTheGame, or the site that stopped them
+    // (SiteUnreadable, SiteNotACall with its first byte, SiteNotWritable, SiteChanged,
+    // NoStub); NotAttached before the first subscription.
+    const Outcome& Result() const { return result_; }
+    // What became of the pad site, which stands or falls by itself: Attached, SiteNotWritable,
+    // SiteChanged or NoStub at the capture call, NoCaptureCall, SeveralCalls or SiteUnreadable
+    // at the pad update, each with the calls of the capture it held; NotAttached while there
+    // is no pad-capture handler or the event sites are not attached.
+    const Outcome& PadResult() const { return pad_; }
     // Run-time address of HostPadUpdate in the running build, 0 for an unknown build.
     HostAddress PadUpdateAddress() const;
-    // How many calls of the capture the pad update held when it was read.
-    std::size_t PadCaptureCalls() const { return padCalls_; }
-    // The run-time address of the site that stopped the attachment, 0 when none did.
-    HostAddress FailedSite() const { return failedSite_; }
-    // The bytes found at that site when it was refused for holding no call; zeros otherwise.
-    const CallBytes& FailedSiteBytes() const { return failedSiteBytes_; }
     bool IsAttached(HostEvent event) const { return attached_[Index(event)]; }
     std::size_t HandlerCount(HostEvent event) const { return handlers_[Index(event)].size(); }
     SiteState State(std::size_t siteIndex) const { return sites_[siteIndex].state; }
@@ -182,22 +154,19 @@ class Attachment final : public EventSeam {
     static HostEvent EventOf(std::size_t siteIndex) {
         return siteIndex < callSiteCount ? callSites[siteIndex].event : HostEvent::PadCapture;
     }
-    AttachStatus CheckSites();
+    Outcome CheckSites();
     void AttachEvent(HostEvent event);
     void AttachPadSite();
-    AttachStatus PatchSite(std::size_t siteIndex);
-    void Fail(AttachStatus status, HostAddress site);
+    Outcome PatchSite(std::size_t siteIndex);
+    void Fail(const Outcome& outcome);
 
     CodeMemory& code_;
     HostVersion version_;
     HostAddress moduleBase_;
     SiteStubs& stubs_;
-    AttachStatus status_ = AttachStatus::NotYetAttached;
-    HostAddress failedSite_ = none;
-    CallBytes failedSiteBytes_{};
-    PadStatus padStatus_ = PadStatus::NotYetAttached;
+    Outcome result_;
+    Outcome pad_;
     HostAddress padSite_ = none;
-    std::size_t padCalls_ = 0;
     std::array<bool, hostEventCount> attached_{};
     std::array<std::vector<Handler>, hostEventCount> handlers_;
     std::array<Site, siteCount> sites_{};

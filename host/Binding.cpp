@@ -4,11 +4,6 @@
 
 namespace host {
 
-const char* ToString(Binding binding) {
-    const auto index = static_cast<std::size_t>(binding);
-    return index < bindingCount ? bindingTable[index].name : "unknown";
-}
-
 ResolvedBindings::ResolvedBindings(HostVersion version, HostAddress moduleBase)
     : version_(version), moduleBase_(moduleBase) {
     const std::optional<std::size_t> column = BuildColumn(version);

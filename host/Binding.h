@@ -185,8 +185,6 @@ constexpr const BindingEntry& EntryOf(Binding binding) {
     return bindingTable[static_cast<std::size_t>(binding)];
 }
 
-const char* ToString(Binding binding);
-
 // HostPlaceVehicle has no address: it is an entry of the vehicle's table of virtual
 // operations, the same in every build.
 inline constexpr std::uint32_t hostPlaceVehicleEntry = vehicle::placeVehicleEntry;

@@ -1,5 +1,9 @@
 #include "host/Cat.h"
 
+#include <algorithm>
+
+#include "host/Hex.h"
+
 namespace host {
 
 std::string Cat(std::initializer_list<std::string_view> pieces) {
@@ -12,12 +16,11 @@ std::string Cat(std::initializer_list<std::string_view> pieces) {
 }
 
 std::string Hex(std::uint32_t value, int digits) {
-    std::string text;
-    do {
-        text.insert(text.begin(), "0123456789ABCDEF"[value & 0xFu]);
-        value >>= 4;
-    } while (value != 0 || static_cast<int>(text.size()) < digits);
-    return text.insert(0, "0x");
+    const int count = std::max(digits, HexDigitsOf(value));
+    std::string text(static_cast<std::size_t>(count) + 2, 'x');
+    text[0] = '0';
+    WriteHex(value, text.data() + 2, count);
+    return text;
 }
 
 std::string Decimal(std::uint32_t value, int digits) {

@@ -13,8 +13,6 @@ namespace host {
 enum class HostEvent : std::uint8_t { PedCache, Reset, Draw, Process, PadCapture };
 inline constexpr int hostEventCount = 5;
 
-const char* ToString(HostEvent event);
-
 // Something to run after the host's own function at an event's call sites. It is handed what
 // that function returned: the pad capture's result says whether the controller was read; the
 // other events' results mean nothing to a handler. Only plain functions are recognised when

@@ -26,6 +26,4 @@ enum class TextStyleStep : std::uint8_t {
 };
 inline constexpr int textStyleStepCount = 13;
 
-const char* ToString(TextStyleStep step);
-
 }  // namespace host

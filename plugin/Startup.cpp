@@ -6,25 +6,25 @@ namespace plugin {
 
 namespace {
 
-settings::SettingsFile SettingsFileOf(host::win32::FileRead read) {
+report::SettingsFile SettingsFileOf(host::win32::FileRead read) {
     switch (read) {
         case host::win32::FileRead::Missing:
-            return settings::SettingsFile::Missing;
+            return report::SettingsFile::Missing;
         case host::win32::FileRead::Read:
-            return settings::SettingsFile::Read;
+            return report::SettingsFile::Read;
         case host::win32::FileRead::TooLarge:
-            return settings::SettingsFile::TooLarge;
+            return report::SettingsFile::TooLarge;
         case host::win32::FileRead::Unreadable:
             break;
     }
-    return settings::SettingsFile::Unreadable;
+    return report::SettingsFile::Unreadable;
 }
 
 // The game folder (the executable's) and its scripts\ are the two an ASI loader reads: when
 // this copy lies in one of them, what the other holds of its names.
-settings::SettingsFolders FoldersOf(const std::wstring& plugin) {
+report::SettingsFolders FoldersOf(const std::wstring& plugin) {
     using namespace host::win32;
-    settings::SettingsFolders folders;
+    report::SettingsFolders folders;
     const std::wstring own = FolderOf(plugin);
     folders.folder = Utf8(own);
     const std::wstring game = FolderOf(ProgramPath());
@@ -62,9 +62,9 @@ StartupSettings ReadSettings() {
     startup.file = SettingsFileOf(file.result);
     // Saved from Notepad as a text file, it is TaxiService.ini.txt, and Explorer shows it as
     // the name the player meant.
-    if (startup.file == settings::SettingsFile::Missing &&
+    if (startup.file == report::SettingsFile::Missing &&
         host::win32::IsFile(std::wstring(ini).append(L".txt"))) {
-        startup.file = settings::SettingsFile::MissingTxt;
+        startup.file = report::SettingsFile::MissingTxt;
     }
     if (file.result == host::win32::FileRead::Read) {
         startup.settings = settings::ParseSettings(file.bytes);
@@ -72,14 +72,10 @@ StartupSettings ReadSettings() {
     return startup;
 }
 
-host::LoadFacts StartFacts(const host::HostIdentity& identity, const host::Attachment& attachment) {
-    return host::FactsOf(identity, attachment);
-}
-
-host::LoadFacts RefusedStartFacts(host::LoadOutcome outcome, host::HostAddress moduleBase,
-                                  const std::string& otherCopyPath) {
-    host::LoadFacts facts;
-    facts.outcome = outcome;
+report::LoadFacts RefusedStartFacts(host::OutcomeKind outcome, host::HostAddress moduleBase,
+                                    const std::string& otherCopyPath) {
+    report::LoadFacts facts;
+    facts.outcome.kind = outcome;
     facts.moduleBase = moduleBase;
     facts.otherCopyPath = otherCopyPath;
     return facts;
@@ -93,22 +89,23 @@ host::win32::FoundCopy StandAsideForOlderCopy(host::win32::ProcessClaim& claim,
     return older;
 }
 
-host::LoadFacts AnotherCopyFacts() {
+report::LoadFacts AnotherCopyFacts() {
     const host::win32::CopyRole role = host::win32::ThisCopy();
-    host::LoadFacts facts =
-        RefusedStartFacts(host::LoadOutcome::AnotherCopy, host::none,
+    report::LoadFacts facts =
+        RefusedStartFacts(host::OutcomeKind::AnotherCopy, host::none,
                           host::win32::Utf8(role.servingPath != nullptr ? role.servingPath : L""));
     facts.otherCopyVersion = host::win32::TaxiServiceVersion(role.servingBase).value_or("");
     return facts;
 }
 
-host::LoadFacts OlderCopyFacts(const host::win32::FoundCopy& older) {
-    host::LoadFacts facts = RefusedStartFacts(host::LoadOutcome::OlderCopy, host::none, older.path);
+report::LoadFacts OlderCopyFacts(const host::win32::FoundCopy& older) {
+    report::LoadFacts facts =
+        RefusedStartFacts(host::OutcomeKind::OlderCopy, host::none, older.path);
     facts.otherCopyVersion = older.version;
     return facts;
 }
 
-bool WriteLoadReport(const StartupSettings& startup, host::LoadFacts facts) {
+bool WriteLoadReport(const StartupSettings& startup, report::LoadFacts facts) {
     if (!startup.settings.writeLog) return false;
     const std::wstring plugin = host::win32::OwnModulePath();
     if (plugin.empty()) return false;
@@ -117,13 +114,13 @@ bool WriteLoadReport(const StartupSettings& startup, host::LoadFacts facts) {
     facts.startedAt = host::win32::LocalTimeText();
     const std::string settingsName =
         host::win32::Utf8(host::win32::FileNameOf(host::win32::WithExtension(plugin, L".ini")));
-    const bool buttonsOn =
-        facts.outcome == host::LoadOutcome::Attached && facts.pad == host::PadStatus::Attached;
-    const std::vector<std::string> lines = host::LoadReportLines(
-        facts, settings::SettingsReport(settingsName, startup.file, startup.settings, buttonsOn,
-                                        startup.folders));
+    const bool buttonsOn = facts.outcome.kind == host::OutcomeKind::Attached &&
+                           facts.pad.kind == host::OutcomeKind::Attached;
+    const std::vector<std::string> lines = report::LoadReportLines(
+        facts, report::SettingsReport(settingsName, startup.file, startup.settings, buttonsOn,
+                                      startup.folders));
     return host::win32::WriteFileAnew(host::win32::WithExtension(plugin, L".log"),
-                                      host::LoadReportText(lines));
+                                      report::LoadReportText(lines));
 }
 
 bool ReportStoodAside(const StartupSettings& startup, const host::win32::FoundCopy& copy) {
@@ -132,7 +129,7 @@ bool ReportStoodAside(const StartupSettings& startup, const host::win32::FoundCo
     if (plugin.empty()) return false;
     return host::win32::AppendToFile(
         host::win32::WithExtension(plugin, L".log"),
-        host::LoadReportText({host::StoodAsideLine(copy.version, copy.path)}));
+        report::LoadReportText({report::StoodAsideLine(copy.version, copy.path)}));
 }
 
 }  // namespace plugin

@@ -56,24 +56,23 @@ void TaxiPlugin::InertWhenShortOfMemory() {
 // What was found and attached, or what kept the service out: another copy that serves, an
 // older one, memory that ran out, a main module whose header cannot be trusted, or a site in a
 // page kept closed.
-host::LoadFacts TaxiPlugin::ReportFacts() {
+report::LoadFacts TaxiPlugin::ReportFacts() {
     if (olderCopy_.base != 0) return OlderCopyFacts(olderCopy_);
     if (!claim_.Serving()) return AnotherCopyFacts();
     if (MemoryRanOut()) {
-        host::LoadFacts facts =
-            RefusedStartFacts(host::LoadOutcome::OutOfMemory, identity_.moduleBase);
+        report::LoadFacts facts =
+            RefusedStartFacts(host::OutcomeKind::OutOfMemory, identity_.moduleBase);
         facts.build = identity_.version;
         return facts;
     }
     if (identity_.version == host::HostVersion::Unknown && !image_.HeaderTrusted()) {
-        return RefusedStartFacts(host::LoadOutcome::UnreadableHeader, image_.ModuleBase());
+        return RefusedStartFacts(host::OutcomeKind::UnreadableHeader, image_.ModuleBase());
     }
-    host::LoadFacts facts = StartFacts(identity_, attachment_);
-    if (attachment_.Status() == host::AttachStatus::SiteUnreadable &&
+    report::LoadFacts facts = report::FactsOf(identity_, attachment_);
+    if (facts.outcome.kind == host::OutcomeKind::SiteUnreadable &&
         code_.RefusedSite() != host::none) {
-        facts.outcome = host::LoadOutcome::SiteProtected;
-        facts.site = code_.RefusedSite();
-        facts.siteProtection = code_.RefusedProtection();
+        facts.outcome = {host::OutcomeKind::SiteProtected, code_.RefusedSite(),
+                         code_.RefusedProtection()};
     }
     facts.unrestoredSite = code_.UnrestoredSite();
     return facts;

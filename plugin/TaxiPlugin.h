@@ -7,7 +7,6 @@
 
 #include "host/Attach.h"
 #include "host/Binding.h"
-#include "host/LoadReport.h"
 #include "host/win32/Dispatchers.h"
 #include "host/win32/Memory.h"
 #include "host/win32/OlderCopy.h"
@@ -39,7 +38,7 @@ class TaxiPlugin {
     // Memory that ran out on the way leaves the plug-in inert: whatever was attached goes back.
     void InertWhenShortOfMemory();
     // What the load report tells of this start.
-    host::LoadFacts ReportFacts();
+    report::LoadFacts ReportFacts();
     // The site watch's word that this copy stands aside: a line added to the report.
     static void StandAside(const host::win32::FoundCopy& copy);
 

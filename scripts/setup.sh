@@ -30,6 +30,8 @@ taxi_missing_packages() {
     command -v clang++ >/dev/null || missing+=(clang)
     compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
         missing+=(libclang-rt-dev)
+    # The format check of run-tests.
+    command -v clang-format >/dev/null || missing+=(clang-format)
     command -v i686-w64-mingw32-g++ >/dev/null || missing+=(g++-mingw-w64-i686)
     command -v i686-w64-mingw32-objdump >/dev/null || missing+=(binutils-mingw-w64-i686)
     command -v wine >/dev/null || missing+=(wine)

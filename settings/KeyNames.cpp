@@ -8,7 +8,6 @@ namespace settings {
 
 using taxi::Action;
 using taxi::actionCount;
-using taxi::ActionKeys;
 using taxi::allActions;
 
 namespace {
@@ -173,12 +172,12 @@ std::string KeyName(std::uint8_t code) {
     return host::Hex(code, 2);
 }
 
-std::string KeyNames(const ActionKeys& keys) {
-    if (keys.Count() == 0) return "None";
+std::string NameList(std::span<const std::uint8_t> codes, std::string (*name)(std::uint8_t)) {
+    if (codes.empty()) return "None";
     std::string names;
-    for (std::uint8_t code : keys) {
+    for (std::uint8_t code : codes) {
         if (!names.empty()) names += ", ";
-        names += KeyName(code);
+        names += name(code);
     }
     return names;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,8 @@ bool SameName(std::string_view a, std::string_view b);
 std::optional<std::uint8_t> KeyCodeNamed(std::string_view name);
 // The name the settings file would use, "0x.." for a code without one.
 std::string KeyName(std::uint8_t code);
-// "Up, W"; "None" for no key.
-std::string KeyNames(const taxi::ActionKeys& keys);
+// An action's keys or buttons, each by the name given (KeyName, PadNameText): "Up, W",
+// "X (button 3), DpadUp"; "None" when it has none.
+std::string NameList(std::span<const std::uint8_t> codes, std::string (*name)(std::uint8_t));
 
 }  // namespace settings

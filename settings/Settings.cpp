@@ -26,10 +26,6 @@ std::string Number(std::size_t n) {
     return host::Decimal(static_cast<std::uint32_t>(n));
 }
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
-    return Cat({Number(n), " ", n == 1 ? one : many});
-}
-
 // "Hail, Menu, ..., RideKey2": every setting [Keys] takes.
 std::string ActionList() {
     std::string list;
@@ -54,17 +50,6 @@ std::string CommaSeparated(std::string_view value) {
         at = end;
     }
     return list;
-}
-
-// "X (button 3), DpadUp"; "None" for no button.
-std::string ButtonNames(const PadNames& names) {
-    if (names.Count() == 0) return "None";
-    std::string text;
-    for (PadName name : names) {
-        if (!text.empty()) text += ", ";
-        text += PadNameText(name);
-    }
-    return text;
 }
 
 // No key or button name is longer than this; a longer word is no name however it is spelt.
@@ -121,19 +106,64 @@ std::string ButtonSpelling(std::uint8_t name) {
     return PadNameSpelling(name);
 }
 
-// The names one section's lists are written in: [Keys] and [Pad] read theirs the same way.
+std::string KeysInForce(const Settings& settings, Action action) {
+    return NameList(settings.keys[action], KeyName);
+}
+std::string ButtonsInForce(const Settings& settings, Action action) {
+    return NameList(settings.buttonNames[action], PadNameText);
+}
+
+// An action's inputs as the file names them: the inputs for the service, and each one's name
+// for the report. Listed by name: a name not yet there whose input is is the same input again.
+struct NamedInputs {
+    ActionButtons inputs;
+    PadNames names;
+    bool Contains(PadName name) const { return inputs.Contains(PadInputOf(name)); }
+    bool Add(PadName name) { return inputs.Add(PadInputOf(name)) && names.Add(name); }
+};
+
+// What an action's line read puts in force.
+void Take(Settings& settings, Action action, const ActionKeys& keys) {
+    settings.keys[action] = keys;
+}
+void Take(Settings& settings, Action action, const NamedInputs& buttons) {
+    settings.buttons[action] = buttons.inputs;
+    settings.buttonNames[action] = buttons.names;
+}
+
+// One section of actions' lists, [Keys] or [Pad]: the names its lists are written in, and how
+// an action's list in force is named. Both read theirs the same way.
 struct ListNames {
+    const char* section;
     const char* noun;
     const char* limit;  // the most names an action takes, as the problem says it
     std::optional<std::uint8_t> (*named)(std::string_view);
     std::string (*spelling)(std::uint8_t);
     std::string (*unknown)(std::string_view word);  // why the word is none of them
     std::string (*elsewhere)(std::string_view word, std::string_view compact);
+    std::string (*inForce)(const Settings& settings, Action action);
 };
 static_assert(maxKeysPerAction == 4 && taxi::maxButtonsPerAction == 2, "the problems name them");
-constexpr ListNames keyNames{"key", "4", KeyCodeNamed, KeyName, NoKeyCalled, KeyElsewhere};
-constexpr ListNames buttonNames{"button",       "2", PadNameNamed, ButtonSpelling, NoButtonCalled,
-                                ButtonElsewhere};
+constexpr ListNames keyNames{
+    .section = "Keys",
+    .noun = "key",
+    .limit = "4",
+    .named = KeyCodeNamed,
+    .spelling = KeyName,
+    .unknown = NoKeyCalled,
+    .elsewhere = KeyElsewhere,
+    .inForce = KeysInForce,
+};
+constexpr ListNames buttonNames{
+    .section = "Pad",
+    .noun = "button",
+    .limit = "2",
+    .named = PadNameNamed,
+    .spelling = ButtonSpelling,
+    .unknown = NoButtonCalled,
+    .elsewhere = ButtonElsewhere,
+    .inForce = ButtonsInForce,
+};
 
 // Why a word of an action's list is none of the section's names, and what it may have been
 // meant as: the name without the spaces inside it, a name of the other section, or two names
@@ -162,15 +192,6 @@ std::string InputPhrase(std::uint8_t input) {
     static constexpr const char* directions[] = {"up", "down", "left", "right"};
     return Cat({"d-pad ", directions[input - taxi::padinput::dpadUp]});
 }
-
-// An action's inputs as the file names them: the inputs for the service, and each one's name
-// for the report. Listed by name: a name not yet there whose input is is the same input again.
-struct NamedInputs {
-    ActionButtons inputs;
-    PadNames names;
-    bool Contains(PadName name) const { return inputs.Contains(PadInputOf(name)); }
-    bool Add(PadName name) { return inputs.Add(PadInputOf(name)) && names.Add(name); }
-};
 
 // An action's keys or buttons as the file lists them: "Up, W", "L2, DpadUp", "None". What is
 // read goes into the list; the result says what is wrong with the value, empty when nothing.
@@ -311,10 +332,10 @@ class Parser {
             case Section::Unknown:
                 return;
             case Section::Keys:
-                KeySetting(number, name, value);
+                ListSetting<ActionKeys>(number, name, value, keyNames, keyLines_);
                 return;
             case Section::Pad:
-                PadSetting(number, name, value);
+                ListSetting<NamedInputs>(number, name, value, buttonNames, buttonLines_);
                 return;
             case Section::Destinations:
                 DestinationSetting(number, name, value);
@@ -411,67 +432,38 @@ class Parser {
         return false;
     }
 
-    void KeySetting(std::size_t number, std::string_view name, std::string_view value) {
+    // An action's line of [Keys] (List: ActionKeys) or [Pad] (NamedInputs), with the lines
+    // that set each action of the section so far.
+    template <typename List>
+    void ListSetting(std::size_t number, std::string_view name, std::string_view value,
+                     const ListNames& names, std::array<std::size_t, actionCount>& lines) {
         const std::optional<Action> action = ActionNamed(name);
         if (!action) {
             Problem(number, [&] {
-                return Cat({"unknown setting ", Quoted(name), " in [Keys]; the settings there are ",
-                            ActionList()});
+                return Cat({"unknown setting ", Quoted(name), " in [", names.section,
+                            "]; the settings there are ", ActionList()});
             });
             return;
         }
         const char* actionName = ActionName(*action);
-        if (!FirstTime(number, keyLines_[static_cast<std::size_t>(*action)], actionName)) return;
+        if (!FirstTime(number, lines[static_cast<std::size_t>(*action)], actionName)) return;
         if (value.empty()) {
             Problem(number, [&] {
-                return Cat({actionName, " is empty (None for no key); ", actionName, " keeps ",
-                            KeyNames(settings_.keys[*action])});
+                return Cat({actionName, " is empty (None for no ", names.noun, "); ", actionName,
+                            " keeps ", names.inForce(settings_, *action)});
             });
             return;
         }
-        ActionKeys keys;
-        const std::string why = ReadList(value, keyNames, keys);
+        List list;
+        const std::string why = ReadList(value, names, list);
         if (!why.empty()) {
             Problem(number, [&] {
                 return Cat({actionName, " = ", Quoted(value), ": ", why, "; ", actionName,
-                            " keeps ", KeyNames(settings_.keys[*action])});
+                            " keeps ", names.inForce(settings_, *action)});
             });
             return;
         }
-        settings_.keys[*action] = keys;
-    }
-
-    void PadSetting(std::size_t number, std::string_view name, std::string_view value) {
-        const std::optional<Action> action = ActionNamed(name);
-        if (!action) {
-            Problem(number, [&] {
-                return Cat({"unknown setting ", Quoted(name), " in [Pad]; the settings there are ",
-                            ActionList()});
-            });
-            return;
-        }
-        const char* actionName = ActionName(*action);
-        if (!FirstTime(number, buttonLines_[static_cast<std::size_t>(*action)], actionName)) {
-            return;
-        }
-        if (value.empty()) {
-            Problem(number, [&] {
-                return Cat({actionName, " is empty (None for no button); ", actionName, " keeps ",
-                            ButtonNames(settings_.buttonNames[*action])});
-            });
-            return;
-        }
-        NamedInputs buttons;
-        const std::string why = ReadList(value, buttonNames, buttons);
-        if (!why.empty()) {
-            Problem(number, [&] {
-                return Cat({actionName, " = ", Quoted(value), ": ", why, "; ", actionName,
-                            " keeps ", ButtonNames(settings_.buttonNames[*action])});
-            });
-            return;
-        }
-        settings_.buttons[*action] = buttons.inputs;
-        settings_.buttonNames[*action] = buttons.names;
+        Take(settings_, *action, list);
     }
 
     void DestinationSetting(std::size_t number, std::string_view name, std::string_view value) {
@@ -644,123 +636,6 @@ taxi::ActionMap<PadNames> OwnNames(const taxi::PadMap& buttons) {
 
 Settings ParseSettings(std::string_view text) {
     return Parser().Parse(text);
-}
-
-namespace {
-
-// What lies in the other folder an ASI loader reads: a second copy of the plug-in, or a
-// settings file that no copy there reads.
-void OtherFolderLines(std::vector<std::string>& lines, std::string_view name, SettingsFile file,
-                      const SettingsFolders& folders) {
-    const char* where = folders.otherIsScripts ? "in scripts\\" : "in the game folder";
-    if (!folders.pluginThere.empty()) {
-        lines.push_back(
-            Cat({"also: a second copy of the plug-in lies ", where, ": ", folders.pluginThere,
-                 folders.settingsThere.empty() ? std::string()
-                                               : Cat({", with a ", name,
-                                                      " of its own that this copy does not "
-                                                      "read"}),
-                 "; an ASI loader may load either: keep one copy, with your settings "
-                 "file beside it"}));
-        return;
-    }
-    if (folders.settingsThere.empty()) return;
-    const bool noneHere = file == SettingsFile::Missing || file == SettingsFile::MissingTxt;
-    lines.push_back(
-        Cat({"also: ", folders.settingsThere, ", ", where,
-             ", is not read: this copy reads only the ", name, " beside it, in ", folders.folder,
-             noneHere ? "; move the file there" : "; keep one of the two"}));
-}
-
-}  // namespace
-
-std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file,
-                                        const Settings& settings, bool buttonsOn,
-                                        const SettingsFolders& folders) {
-    std::vector<std::string> lines;
-    // Where it was looked for: beside this copy, which may not be where the player put it.
-    const std::string in = folders.folder.empty() ? std::string() : Cat({" in ", folders.folder});
-    switch (file) {
-        case SettingsFile::Missing:
-            lines.push_back(Cat({"settings: no ", name, in, ", default keys"}));
-            break;
-        case SettingsFile::MissingTxt:
-            // Explorer hides known extensions: the player sees the name they meant.
-            lines.push_back(Cat({"settings: no ", name, in, ", default keys; but ", name,
-                                 ".txt is there: its name ends in a hidden .txt extension; "
-                                 "rename it to ",
-                                 name}));
-            break;
-        case SettingsFile::TooLarge:
-            lines.push_back(Cat({"settings: ", name, " is larger than ",
-                                 host::Decimal(static_cast<std::uint32_t>(settingsSizeLimit)),
-                                 " bytes; not read, default keys"}));
-            break;
-        case SettingsFile::Unreadable:
-            lines.push_back(Cat({"settings: ", name, " cannot be read; default keys"}));
-            break;
-        case SettingsFile::Read:
-            lines.push_back(Cat({"settings: ", name, " read, ",
-                                 settings.problemCount == 0
-                                     ? std::string("no problems")
-                                     : Plural(settings.problemCount, "problem", "problems")}));
-            for (const SettingsProblem& problem : settings.problems) {
-                lines.push_back(problem.line == 0
-                                    ? Cat({"settings: ", name, ": ", problem.text})
-                                    : Cat({"settings: ", name, " line ",
-                                           host::Decimal(static_cast<std::uint32_t>(problem.line)),
-                                           ": ", problem.text}));
-            }
-            if (settings.problemCount > settings.problems.size()) {
-                lines.push_back(Cat({"settings: ", name, ": and ",
-                                     Plural(settings.problemCount - settings.problems.size(),
-                                            "more problem", "more problems")}));
-            }
-            break;
-    }
-    OtherFolderLines(lines, name, file, folders);
-    std::string keys = "keys:";
-    for (Action action : allActions) {
-        keys.append(action == Action::Hail ? " " : "; ")
-            .append(ActionName(action))
-            .append(" = ")
-            .append(KeyNames(settings.keys[action]));
-    }
-    lines.push_back(std::move(keys));
-    // Buttons that do not reach the service would only mislead.
-    if (buttonsOn) {
-        std::string buttons = "buttons:";
-        for (Action action : allActions) {
-            buttons.append(action == Action::Hail ? " " : "; ")
-                .append(ActionName(action))
-                .append(" = ")
-                .append(ButtonNames(settings.buttonNames[action]));
-        }
-        lines.push_back(std::move(buttons));
-    }
-    if (settings.destinationLines > 0) {
-        std::string added =
-            settings.destinations.empty()
-                ? std::string("destinations: none added")
-                : Cat({"destinations: ", Number(settings.destinations.size()), " added: "});
-        // With the coordinates, to check against the map.
-        for (std::size_t i = 0; i < settings.destinations.size(); ++i) {
-            const taxi::OwnDestination& place = settings.destinations[i];
-            added.append(i == 0 ? "" : "; ")
-                .append(Cat({place.name.data(), " (", taxi::IslandName(place.island), ") at ",
-                             CoordinateText(place.x), ", ", CoordinateText(place.y), ", ",
-                             CoordinateText(place.z)}));
-        }
-        lines.push_back(std::move(added));
-    }
-    if (settings.farePerTenUnits != taxi::defaultFarePerTenUnits) {
-        lines.push_back(
-            settings.farePerTenUnits == 0
-                ? std::string("fare: free")
-                : Cat({"fare: $", Number(static_cast<std::size_t>(settings.farePerTenUnits)),
-                       " for every ten units"}));
-    }
-    return lines;
 }
 
 }  // namespace settings

@@ -74,35 +74,4 @@ struct Settings {
 
 Settings ParseSettings(std::string_view text);
 
-// How the caller fared with the file.
-enum class SettingsFile : std::uint8_t {
-    Missing,     // no file: the defaults, and nothing to say
-    MissingTxt,  // no file, but one of that name with ".txt" after it, which Windows hides
-    Read,        // parsed
-    TooLarge,    // more than settingsSizeLimit bytes: not read
-    Unreadable,  // there, but could not be read
-};
-
-// Where the settings file was looked for, and what lies in the other of the two folders an
-// ASI loader reads, the game folder and its scripts\ folder: a loader that finds the plug-in
-// in both loads one of them, and reads no settings file but the one beside it.
-struct SettingsFolders {
-    std::string folder;  // this copy's folder, where its settings file is; empty: not known
-    // The game folder when this copy lies in its scripts\, scripts\ when it lies in the game
-    // folder; empty when it lies in neither.
-    std::string other;
-    bool otherIsScripts = false;
-    // There: a settings file and a plug-in file of this copy's names, with their paths; empty
-    // when there is none.
-    std::string settingsThere;
-    std::string pluginThere;
-};
-
-// The load report's lines about the settings: what became of the file, its problems, the keys
-// and, when the controller's buttons reach the service (buttonsOn), the buttons in force, the
-// places added and a fare that is not the default.
-std::vector<std::string> SettingsReport(std::string_view name, SettingsFile file,
-                                        const Settings& settings, bool buttonsOn,
-                                        const SettingsFolders& folders = {});
-
 }  // namespace settings

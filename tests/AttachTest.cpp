@@ -1,144 +1,131 @@
 // The event attachment against a simulated host image: which bytes it writes where and in
-// which order, what it leaves alone, and what runs when the host reaches a patched site.
+// which order, what it leaves alone, and what runs when the host reaches a patched site. The
+// pad site, found rather than listed, has its own tests (PadSiteTest.cpp).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <map>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "host/Attach.h"
+#include "tests/sim/AttachRig.h"
 #include "tests/sim/FakeCodeMemory.h"
+#include "tests/sim/HostNames.h"
 
 namespace {
 
 using host::Attachment;
-using host::AttachStatus;
 using host::CallBytes;
 using host::Handler;
 using host::HostAddress;
 using host::HostEvent;
 using host::HostVersion;
+using host::OutcomeKind;
 using host::SiteState;
+using sim::Bytes;
 using sim::FakeCodeMemory;
+using sim::FakeStubs;
 using sim::Hex;
+using sim::hostFunctions;
+using sim::Rig;
+using sim::Thunk;
 using Access = sim::FakeCodeMemory::Access;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// The host function each site calls before we patch it, by site index, at the preferred base.
-constexpr std::array<HostAddress, host::callSiteCount> hostFunctions{0x4B0010, 0x452A00, 0x48B100,
-                                                                     0x48B200, 0x58F000, 0x48E600};
-// Where our stub for site i lies.
-constexpr HostAddress Thunk(std::size_t siteIndex) {
-    return static_cast<HostAddress>(0x10001000 + 0x10 * siteIndex);
-}
-
-// The win32 layer's stubs as the attachment sees them: each Take and Give logged in order.
-// A target listed in leftOver is a stub of ours from an earlier load, which calls the mapped
-// function; none is refused.
-struct FakeStubs final : host::SiteStubs {
-    std::optional<Stub> Take(std::size_t siteIndex, HostAddress target) override {
-        log.push_back("take " + std::to_string(siteIndex) + " " + Hex(target));
-        if (refused.count(siteIndex) != 0) return std::nullopt;
-        if (const auto it = leftOver.find(target); it != leftOver.end()) {
-            return Stub{target, it->second};
-        }
-        return Stub{Thunk(siteIndex), target};
-    }
-    void Give(std::size_t siteIndex, bool stillCalled) override {
-        log.push_back("give " + std::to_string(siteIndex) + (stillCalled ? " kept" : " free"));
-    }
-    std::optional<HostAddress> KeptStubFunction(std::size_t, HostAddress target) override {
-        if (const auto it = leftOver.find(target); it != leftOver.end()) return it->second;
-        return std::nullopt;
-    }
-
-    std::vector<std::string> log;
-    std::set<std::size_t> refused;
-    std::map<HostAddress, HostAddress> leftOver;
-};
-
-std::vector<std::uint8_t> Bytes(const CallBytes& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
-
-// A host image with a call to hostFunctions[i] at each site of its build, and an attachment
-// whose handlers write into one log.
-struct Rig {
-    explicit Rig(HostVersion version = HostVersion::Build100, HostAddress base = 0x400000)
-        : code(base, 0x1A0000), attachment(code, version, base, stubs) {
-        if (!host::BuildColumn(version)) return;
-        for (std::size_t i = 0; i < host::callSiteCount; ++i) {
-            const HostAddress site = attachment.SiteAddress(i);
-            code.Poke(site, host::EncodeCall(site, host::Rebase(hostFunctions[i], base)));
-        }
-    }
-
-    Handler Logging(std::string name) {
-        return Handler::Closure([this, name] { log.push_back(name); });
-    }
-    // As the service's construction does it.
-    void SubscribeService() {
-        attachment.Subscribe(HostEvent::PedCache, Logging("RefreshPlayerPed"));
-        attachment.Subscribe(HostEvent::Reset, Logging("ResetState"));
-        attachment.Subscribe(HostEvent::Draw, Logging("DrawTexts"));
-        attachment.Subscribe(HostEvent::Process, Logging("ProcessFrame"));
-    }
-
-    // What a patched site's stub does: the function it was handed, then the handlers with
-    // what it returned.
-    void RunSite(std::size_t siteIndex, std::int32_t hostResult = 0) {
-        log.push_back("host " + Hex(attachment.SavedTarget(siteIndex)));
-        attachment.RunHandlers(siteIndex, hostResult);
-    }
-
-    FakeCodeMemory code;
-    FakeStubs stubs;
-    std::vector<std::string> log;
-    Attachment attachment;  // last: it puts its sites back while the image still exists
-};
-
-TEST(CallSites, EachBuildListsItsSitesInPatchingOrder) {
-    struct Case {
-        HostEvent event;
-        HostVersion version;
-        std::vector<HostAddress> sites;
-    };
-    const Case cases[] = {
-        {HostEvent::PedCache, HostVersion::Build100, {0x582E6C}},
-        {HostEvent::PedCache, HostVersion::Build110, {0x5831AC}},
-        {HostEvent::PedCache, HostVersion::Build120, {0x58309C}},
-        {HostEvent::Reset, HostVersion::Build100, {0x453B43, 0x48C26B, 0x48C575}},
-        {HostEvent::Reset, HostVersion::Build110, {0x453B43, 0x48C35B, 0x48C675}},
-        {HostEvent::Reset, HostVersion::Build120, {0x453B43, 0x48C2EB, 0x48C605}},
-        {HostEvent::Draw, HostVersion::Build100, {0x48E420}},
-        {HostEvent::Draw, HostVersion::Build110, {0x48E4E0}},
-        {HostEvent::Draw, HostVersion::Build120, {0x48E470}},
-        {HostEvent::Process, HostVersion::Build100, {0x48E49B}},
-        {HostEvent::Process, HostVersion::Build110, {0x48E55B}},
-        {HostEvent::Process, HostVersion::Build120, {0x48E4EB}},
-        {HostEvent::Reset, HostVersion::Unknown, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(host::ToString(c.event)) + " in build " +
-                     std::to_string(static_cast<int>(c.version)));
-        EXPECT_EQ(host::EventSites(c.event, c.version), c.sites);
-    }
-}
-
 TEST(CallSites, NoTwoEventsShareASite) {
-    for (const HostVersion version : host::recognisedBuilds) {
+    for (std::size_t column = 0; column < host::buildCount; ++column) {
         std::map<HostAddress, HostEvent> owner;
-        for (int e = 0; e < host::hostEventCount; ++e) {
-            const auto event = static_cast<HostEvent>(e);
-            for (const HostAddress site : host::EventSites(event, version)) {
-                EXPECT_TRUE(owner.emplace(site, event).second)
-                    << Hex(site) << " listed twice in build " << static_cast<int>(version);
+        for (const host::CallSite& site : host::callSites) {
+            EXPECT_TRUE(owner.emplace(site.address[column], site.event).second)
+                << Hex(site.address[column]) << " listed twice in build "
+                << static_cast<int>(host::recognisedBuilds[column]);
+        }
+    }
+}
+
+// The sites are patched one after another, in the table's order, as the service subscribes
+// their events. Whichever site of whichever build fails, and however, no site stays patched:
+// a failure found on the first reading of the sites writes nothing; one at a site's own patch
+// puts back every site written before it, last first, and gives back every stub taken.
+TEST(CallSites, AFailureAtAnySiteOfAnyBuildLeavesNoSitePatched) {
+    enum class Fault { unreadable, notACall, writeRefused, noStub, changed };
+    const struct {
+        Fault fault;
+        const char* what;
+        OutcomeKind status;
+    } faults[] = {
+        {Fault::unreadable, "unreadable", OutcomeKind::SiteUnreadable},
+        {Fault::notACall, "no call", OutcomeKind::SiteNotACall},
+        {Fault::writeRefused, "its write refused", OutcomeKind::SiteNotWritable},
+        {Fault::noStub, "no stub for it", OutcomeKind::NoStub},
+        {Fault::changed, "changed between our read and our write", OutcomeKind::SiteChanged},
+    };
+    const std::vector<std::uint8_t> foreign{0xE9, 0x11, 0x22, 0x33, 0x44};
+    for (const HostVersion version : host::recognisedBuilds) {
+        for (std::size_t failing = 0; failing < host::callSiteCount; ++failing) {
+            for (const auto& f : faults) {
+                SCOPED_TRACE("build " + std::to_string(static_cast<int>(version)) + ", site " +
+                             std::to_string(failing) + " " + f.what);
+                Rig rig(version);
+                std::vector<HostAddress> sites;
+                std::vector<std::vector<std::uint8_t>> originals;
+                for (std::size_t i = 0; i < host::callSiteCount; ++i) {
+                    sites.push_back(rig.attachment.SiteAddress(i));
+                    originals.push_back(rig.code.Peek(sites[i], 5));
+                }
+                const HostAddress site = sites[failing];
+                switch (f.fault) {
+                    case Fault::unreadable:
+                        rig.code.FailReadsAt(site);
+                        break;
+                    case Fault::notACall:
+                        rig.code.Poke(site, foreign);
+                        break;
+                    case Fault::writeRefused:
+                        rig.code.FailWritesAt(site);
+                        break;
+                    case Fault::noStub:
+                        rig.stubs.refused.insert(failing);
+                        break;
+                    case Fault::changed:
+                        rig.code.BeforeReplace([&rig, site, &foreign](HostAddress at) {
+                            if (at == site) rig.code.Poke(site, foreign);
+                        });
+                        break;
+                }
+
+                rig.SubscribeService();
+
+                EXPECT_EQ(rig.attachment.Result().kind, f.status);
+                EXPECT_EQ(rig.attachment.Result().site, site);
+                std::vector<Access> writes;
+                std::vector<std::string> stubs;
+                if (f.fault != Fault::unreadable && f.fault != Fault::notACall) {
+                    for (std::size_t i = 0; i < failing; ++i) {
+                        writes.push_back({sites[i], Bytes(host::EncodeCall(sites[i], Thunk(i)))});
+                    }
+                    for (std::size_t i = failing; i-- > 0;)
+                        writes.push_back({sites[i], originals[i]});
+                    for (std::size_t i = 0; i <= failing; ++i) {
+                        stubs.push_back("take " + std::to_string(i) + " " + Hex(hostFunctions[i]));
+                    }
+                    for (std::size_t i = failing + 1; i-- > 0;) {
+                        if (i == failing && f.fault == Fault::noStub) continue;
+                        stubs.push_back("give " + std::to_string(i) + " free");
+                    }
+                }
+                EXPECT_EQ(rig.code.Writes(), writes);
+                EXPECT_EQ(rig.stubs.log, stubs);
+                for (std::size_t i = 0; i < host::callSiteCount; ++i) {
+                    EXPECT_NE(rig.attachment.State(i), SiteState::Patched) << i;
+                    const bool spoilt =
+                        i == failing && (f.fault == Fault::notACall || f.fault == Fault::changed);
+                    EXPECT_EQ(rig.code.Peek(sites[i], 5), spoilt ? foreign : originals[i]) << i;
+                }
             }
         }
     }
@@ -167,7 +154,7 @@ TEST(Attach, Build100SitesGoFromHostCallToOursAndBack) {
 
     rig.SubscribeService();
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::Attached);
     std::vector<Access> expected;
     for (const Site& site : sites) expected.push_back({site.address, Bytes(site.patched)});
     EXPECT_EQ(rig.code.Writes(), expected);  // one write per site, in the table's order
@@ -208,7 +195,7 @@ TEST(Attach, Builds110And120PatchTheirOwnSitesAndNoOther) {
 
         rig.SubscribeService();
 
-        EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached);
+        EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::Attached);
         // Every site read before any is written, then one write per site, in order.
         std::vector<HostAddress> reads(c.sites);
         reads.insert(reads.end(), c.sites.begin(), c.sites.end());
@@ -234,7 +221,7 @@ TEST(Attach, AnUnknownBuildPatchesNothingButListsHandlers) {
     rig.SubscribeService();
     rig.attachment.Subscribe(HostEvent::PadCapture, rig.Logging("CapturePad"));
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::UnknownBuild);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::NotTheGame);
     EXPECT_THAT(rig.code.Writes(), IsEmpty());
     EXPECT_THAT(rig.code.Reads(), IsEmpty());
     for (int e = 0; e < host::hostEventCount; ++e) {
@@ -261,10 +248,9 @@ TEST(Attach, ASiteWithoutACallStopsEveryPatch) {
 
             rig.SubscribeService();
 
-            EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotACall);
-            EXPECT_EQ(rig.attachment.FailedSite(), site);
-            EXPECT_THAT(rig.attachment.FailedSiteBytes(), ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00))
-                << "what the load report names";
+            EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::SiteNotACall);
+            EXPECT_EQ(rig.attachment.Result().site, site);
+            EXPECT_EQ(rig.attachment.Result().found, 0xE9u) << "what the load report names";
             EXPECT_THAT(rig.code.Writes(), IsEmpty());
             EXPECT_THAT(rig.code.Peek(site, 5), ElementsAre(0xE9, 0x00, 0x10, 0x00, 0x00));
         }
@@ -279,8 +265,8 @@ TEST(Attach, AFailedWritePutsBackWhatWasAlreadyPatched) {
 
     rig.SubscribeService();
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotWritable);
-    EXPECT_EQ(rig.attachment.FailedSite(), 0x48C26Bu);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::SiteNotWritable);
+    EXPECT_EQ(rig.attachment.Result().site, 0x48C26Bu);
     EXPECT_THAT(rig.code.Writes(),
                 ElementsAre(Access{0x582E6C, {0xE8, 0x8F, 0xE1, 0xA7, 0x0F}},
                             Access{0x453B43, {0xE8, 0xC8, 0xD4, 0xBA, 0x0F}},
@@ -404,7 +390,7 @@ TEST(Attach, EachHandlerIsListedBeforeItsSitesAreWritten) {
         for (std::size_t i = 0; i < host::callSiteCount; ++i) {
             if (rig.attachment.SiteAddress(i) != site) continue;
             const HostEvent event = host::callSites[i].event;
-            seen.push_back(Hex(site) + " " + host::ToString(event) + " " +
+            seen.push_back(Hex(site) + " " + sim::ToString(event) + " " +
                            std::to_string(rig.attachment.HandlerCount(event)));
         }
     });
@@ -421,11 +407,11 @@ TEST(Attach, ASiteChangedUnderTheAttachmentIsNeverOverwritten) {
     struct Case {
         const char* when;
         bool atLoad;
-        AttachStatus status;
+        OutcomeKind status;
     };
     const Case cases[] = {
-        {"between the read and the write at load", true, AttachStatus::SiteChanged},
-        {"between the read and the write at unload", false, AttachStatus::Attached},
+        {"between the read and the write at load", true, OutcomeKind::SiteChanged},
+        {"between the read and the write at unload", false, OutcomeKind::Attached},
     };
     const std::uint8_t foreign[] = {0xE8, 0x11, 0x22, 0x33, 0x44};
     for (const Case& c : cases) {
@@ -441,11 +427,11 @@ TEST(Attach, ASiteChangedUnderTheAttachmentIsNeverOverwritten) {
         unloading = true;
         rig.attachment.Detach();
 
-        EXPECT_EQ(rig.attachment.Status(), c.status);
+        EXPECT_EQ(rig.attachment.Result().kind, c.status);
         EXPECT_THAT(rig.code.Peek(0x453B43, 5), ElementsAre(0xE8, 0x11, 0x22, 0x33, 0x44));
         EXPECT_EQ(rig.code.Peek(0x582E6C, 5), pedCacheOriginal);
         if (c.atLoad) {
-            EXPECT_EQ(rig.attachment.FailedSite(), 0x453B43u);
+            EXPECT_EQ(rig.attachment.Result().site, 0x453B43u);
             EXPECT_EQ(rig.attachment.State(1), SiteState::Untouched);
             // The site that changed was written by no one but the other party.
             EXPECT_THAT(rig.code.Writes(),
@@ -469,8 +455,8 @@ TEST(Attach, NoStubForASiteStopsEveryPatch) {
 
     rig.SubscribeService();
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::NoStub);
-    EXPECT_EQ(rig.attachment.FailedSite(), 0x48C26Bu);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::NoStub);
+    EXPECT_EQ(rig.attachment.Result().site, 0x48C26Bu);
     for (std::size_t i = 0; i < host::callSiteCount; ++i) {
         EXPECT_NE(rig.attachment.State(i), SiteState::Patched) << i;
     }
@@ -521,7 +507,7 @@ TEST(Attach, AStubFromBeforeIsKeptWhenItsSiteIsNotWritten) {
     fresh.code.FailWritesAt(fresh.attachment.SiteAddress(0));
     fresh.attachment.Subscribe(HostEvent::PedCache, fresh.Logging("RefreshPlayerPed"));
 
-    EXPECT_EQ(rig.attachment.Status(), AttachStatus::SiteNotWritable);
+    EXPECT_EQ(rig.attachment.Result().kind, OutcomeKind::SiteNotWritable);
     EXPECT_THAT(rig.stubs.log, ElementsAre("take 0 0x10002000", "give 0 kept"));
     EXPECT_EQ(rig.code.Peek(site, 5), Bytes(host::EncodeCall(site, oldStub)));
     EXPECT_THAT(fresh.stubs.log, ElementsAre("take 0 0x4B0010", "give 0 free"));
@@ -551,198 +537,6 @@ TEST(CallSites, EachSitesEightBytesLieInOneCacheLine) {
             EXPECT_LE(address % 64 + 8, 64u) << Hex(address);
         }
     }
-}
-
-// --- The pad site: the capture call found in the pad update.
-
-constexpr HostAddress padUpdate100 = 0x492720;
-constexpr HostAddress capture100 = 0x583190;
-
-// A pad update that calls the capture with an E8 at each offset given, and something else
-// (a call of another function) at offset 0 and past its end.
-void LayOutPadUpdate(FakeCodeMemory& code, const std::vector<std::uint32_t>& captureCalls,
-                     HostAddress update = padUpdate100, HostAddress capture = capture100) {
-    std::vector<std::uint8_t> bytes(host::padUpdateScanLength + 8, 0x90);
-    const CallBytes other = host::EncodeCall(update, 0x492000);
-    std::copy(other.begin(), other.end(), bytes.begin());
-    for (const std::uint32_t at : captureCalls) {
-        const CallBytes call = host::EncodeCall(update + at, capture);
-        std::copy(call.begin(), call.end(), bytes.begin() + at);
-    }
-    code.Poke(update, bytes);
-}
-
-// The pad capture's handler, logging the capture's result its stub hands it.
-Handler LoggingResult(std::vector<std::string>& log) {
-    return Handler::OfResult([&log](std::int32_t result) {
-        log.push_back("CapturePad(" + std::to_string(result) + ")");
-    });
-}
-
-TEST(PadSite, TheOneCaptureCallInThePadUpdateIsTheSeventhSiteAndRunsThePadHandler) {
-    // Anywhere in the pad update's 0x540 bytes: near its start, deep inside, at its end.
-    const std::uint32_t offsets[] = {0x31, 0x2F3, 0x53B};
-    for (const HostVersion version : host::recognisedBuilds) {
-        const std::size_t column = *host::BuildColumn(version);
-        const HostAddress update = host::EntryOf(host::Binding::HostPadUpdate).address[column];
-        const HostAddress capture = host::EntryOf(host::Binding::HostCapturePad).address[column];
-        const std::uint32_t at = offsets[column];
-        SCOPED_TRACE("build " + std::to_string(static_cast<int>(version)));
-        Rig rig(version);
-        LayOutPadUpdate(rig.code, {at}, update, capture);
-        const std::vector<std::uint8_t> original = rig.code.Peek(update + at, 5);
-        rig.SubscribeService();
-        rig.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(rig.log));
-
-        EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached);
-        EXPECT_EQ(rig.attachment.PadSiteStatus(), host::PadStatus::Attached);
-        EXPECT_EQ(rig.attachment.SiteAddress(host::padSiteIndex), update + at);
-        ASSERT_EQ(rig.code.Writes().size(), host::siteCount);
-        EXPECT_EQ(
-            rig.code.Writes().back(),
-            (Access{update + at, Bytes(host::EncodeCall(update + at, Thunk(host::padSiteIndex)))}));
-        EXPECT_EQ(rig.attachment.SavedTarget(host::padSiteIndex), capture);
-        rig.RunSite(host::padSiteIndex, 0);
-        rig.RunSite(host::padSiteIndex, static_cast<std::int32_t>(0x8007001Eu));
-        EXPECT_THAT(rig.log, ElementsAre("host " + Hex(capture), "CapturePad(0)",
-                                         "host " + Hex(capture), "CapturePad(-2147024866)"));
-
-        rig.attachment.Detach();
-        EXPECT_EQ(rig.code.Peek(update + at, 5), original);
-        EXPECT_EQ(rig.attachment.State(host::padSiteIndex), SiteState::Restored);
-    }
-}
-
-// We were unloaded under another plug-in that had taken the capture call over ours; it has
-// gone since and put back what it found there, a call of our stub, kept. The call is found
-// again and that stub taken up, as at the six listed sites.
-TEST(PadSite, ACaptureCallLeadingIntoAStubOfOursFromBeforeIsTakenBack) {
-    constexpr HostAddress oldStub = 0x10002060;
-    constexpr std::uint32_t at = 0x2F3;
-    Rig rig;
-    LayOutPadUpdate(rig.code, {});
-    rig.code.Poke(padUpdate100 + at, host::EncodeCall(padUpdate100 + at, oldStub));
-    rig.stubs.leftOver[oldStub] = capture100;
-    rig.SubscribeService();
-    rig.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(rig.log));
-
-    EXPECT_EQ(rig.attachment.PadSiteStatus(), host::PadStatus::Attached);
-    EXPECT_EQ(rig.attachment.SiteAddress(host::padSiteIndex), padUpdate100 + at);
-    EXPECT_EQ(rig.stubs.log.back(), "take 6 " + Hex(oldStub));
-    EXPECT_EQ(rig.attachment.SavedTarget(host::padSiteIndex), capture100);
-    rig.RunSite(host::padSiteIndex, 0);
-    EXPECT_THAT(rig.log, ElementsAre("host " + Hex(capture100), "CapturePad(0)"));
-    rig.attachment.Detach();
-    EXPECT_EQ(rig.code.Peek(padUpdate100 + at, 5),
-              Bytes(host::EncodeCall(padUpdate100 + at, capture100)));
-
-    // A stub of ours that calls something else is no call of the capture; one beside a direct
-    // call of the capture makes two.
-    Rig other;
-    LayOutPadUpdate(other.code, {});
-    other.code.Poke(padUpdate100 + at, host::EncodeCall(padUpdate100 + at, oldStub));
-    other.stubs.leftOver[oldStub] = 0x492000;
-    other.SubscribeService();
-    other.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(other.log));
-    EXPECT_EQ(other.attachment.PadSiteStatus(), host::PadStatus::NoCaptureCall);
-    Rig both;
-    LayOutPadUpdate(both.code, {0x40});
-    both.code.Poke(padUpdate100 + at, host::EncodeCall(padUpdate100 + at, oldStub));
-    both.stubs.leftOver[oldStub] = capture100;
-    both.SubscribeService();
-    both.attachment.Subscribe(HostEvent::PadCapture, LoggingResult(both.log));
-    EXPECT_EQ(both.attachment.PadSiteStatus(), host::PadStatus::SeveralCalls);
-    EXPECT_EQ(both.attachment.PadCaptureCalls(), 2u);
-}
-
-TEST(PadSite, WithoutOneUsableCaptureCallTheSixAttachAndThePadStaysOff) {
-    struct Case {
-        const char* what;
-        std::vector<std::uint32_t> calls;
-        void (*spoil)(Rig&);
-        host::PadStatus status;
-        std::size_t found;
-    };
-    const Case cases[] = {
-        {"no call of the capture", {}, [](Rig&) {}, host::PadStatus::NoCaptureCall, 0},
-        {"two calls of the capture", {0x10, 0x40}, [](Rig&) {}, host::PadStatus::SeveralCalls, 2},
-        {"two calls far apart", {0x10, 0x4F0}, [](Rig&) {}, host::PadStatus::SeveralCalls, 2},
-        {"a call ending past the pad update's 0x540 bytes",
-         {0x53C},
-         [](Rig&) {},
-         host::PadStatus::NoCaptureCall,
-         0},
-        {"the last call within them", {0x53B}, [](Rig&) {}, host::PadStatus::Attached, 1},
-        {"the pad update unreadable",
-         {0x10},
-         [](Rig& r) { r.code.FailReadsAt(padUpdate100); },
-         host::PadStatus::Unreadable,
-         0},
-        {"the call not writable",
-         {0x10},
-         [](Rig& r) { r.code.FailWritesAt(padUpdate100 + 0x10); },
-         host::PadStatus::SiteNotWritable,
-         1},
-        {"no stub for it",
-         {0x10},
-         [](Rig& r) { r.stubs.refused.insert(host::padSiteIndex); },
-         host::PadStatus::NoStub,
-         1},
-        {"changed under us",
-         {0x10},
-         [](Rig& r) {
-             r.code.BeforeReplace([&r](HostAddress at) {
-                 if (at == padUpdate100 + 0x10) r.code.Poke32(at + 1, 0x1234);
-             });
-         },
-         host::PadStatus::SiteChanged,
-         1},
-    };
-    for (const Case& c : cases) {
-        Rig rig;
-        LayOutPadUpdate(rig.code, c.calls);
-        c.spoil(rig);
-        const std::vector<std::uint8_t> before =
-            rig.code.Peek(padUpdate100, host::padUpdateScanLength);
-        rig.SubscribeService();
-        rig.attachment.Subscribe(HostEvent::PadCapture, rig.Logging("CapturePad"));
-
-        EXPECT_EQ(rig.attachment.PadSiteStatus(), c.status) << c.what;
-        EXPECT_EQ(rig.attachment.PadCaptureCalls(), c.found) << c.what;
-        EXPECT_EQ(rig.attachment.Status(), AttachStatus::Attached) << c.what;
-        for (std::size_t i = 0; i < host::callSiteCount; ++i) {
-            EXPECT_EQ(rig.attachment.State(i), SiteState::Patched) << c.what;
-        }
-        if (c.status == host::PadStatus::Attached) continue;
-        EXPECT_EQ(rig.code.Writes().size(), host::callSiteCount) << c.what;
-        if (c.status != host::PadStatus::SiteChanged) {
-            EXPECT_EQ(rig.code.Peek(padUpdate100, host::padUpdateScanLength), before) << c.what;
-        }
-        // A stub taken for a site that failed goes back at once.
-        const std::string take = "take " + std::to_string(host::padSiteIndex);
-        const bool taken = std::any_of(rig.stubs.log.begin(), rig.stubs.log.end(),
-                                       [&](const std::string& l) { return l.starts_with(take); });
-        const bool given = std::find(rig.stubs.log.begin(), rig.stubs.log.end(),
-                                     "give " + std::to_string(host::padSiteIndex) + " free") !=
-                           rig.stubs.log.end();
-        EXPECT_EQ(given, taken && c.status != host::PadStatus::NoStub) << c.what;
-    }
-}
-
-TEST(PadSite, NothingOfThePadUpdateIsReadWhereTheServiceDoesNotRun) {
-    Rig unknown(HostVersion::Unknown);
-    unknown.attachment.Subscribe(HostEvent::PadCapture, unknown.Logging("CapturePad"));
-    EXPECT_THAT(unknown.code.Reads(), IsEmpty());
-    EXPECT_EQ(unknown.attachment.PadSiteStatus(), host::PadStatus::NotYetAttached);
-
-    Rig refused;
-    LayOutPadUpdate(refused.code, {0x10});
-    refused.code.Poke(0x48E49B, std::vector<std::uint8_t>{0x90, 0x90, 0x90, 0x90, 0x90});
-    refused.SubscribeService();
-    refused.attachment.Subscribe(HostEvent::PadCapture, refused.Logging("CapturePad"));
-    EXPECT_EQ(refused.attachment.Status(), AttachStatus::SiteNotACall);
-    EXPECT_EQ(refused.attachment.PadSiteStatus(), host::PadStatus::NotYetAttached);
-    EXPECT_THAT(refused.code.Writes(), IsEmpty());
 }
 
 }  // namespace

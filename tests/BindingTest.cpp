@@ -9,6 +9,7 @@
 
 #include "host/Binding.h"
 #include "tests/sim/FakeCodeMemory.h"
+#include "tests/sim/HostNames.h"
 
 namespace {
 
@@ -39,48 +40,6 @@ TEST(Rebase, MovesByTheModulesDistanceFromThePreferredBaseModulo32Bits) {
     for (const Case& c : cases) {
         EXPECT_EQ(host::Rebase(c.address, c.moduleBase), c.expected)
             << Hex(c.address) << " at base " << Hex(c.moduleBase);
-    }
-}
-
-TEST(Resolution, EachBuildTakesItsOwnColumnAtThePreferredBase) {
-    struct Case {
-        HostVersion version;
-        Binding binding;
-        HostAddress expected;
-    };
-    const Case cases[] = {
-        {HostVersion::Build100, Binding::HostClock, 0x885B48},
-        {HostVersion::Build110, Binding::HostClock, 0x885AF8},
-        {HostVersion::Build120, Binding::HostClock, 0x895C38},
-        {HostVersion::Build100, Binding::HostVehiclePool, 0x9430DC},
-        {HostVersion::Build110, Binding::HostAudio, 0x95CF76},
-        {HostVersion::Build120, Binding::HostVehicleHandle, 0x4A1B40},
-        // 110 shares the camera with 100 and the fade functions with 120.
-        {HostVersion::Build100, Binding::HostCamera, 0x6FACF8},
-        {HostVersion::Build110, Binding::HostCamera, 0x6FACF8},
-        {HostVersion::Build120, Binding::HostCamera, 0x70AE38},
-        {HostVersion::Build100, Binding::HostFade, 0x46B3A0},
-        {HostVersion::Build110, Binding::HostFade, 0x46B370},
-        {HostVersion::Build120, Binding::HostFade, 0x46B370},
-        {HostVersion::Build100, Binding::HostSetFadeColour, 0x46FD00},
-        {HostVersion::Build110, Binding::HostSetFadeColour, 0x46FCE0},
-        {HostVersion::Build120, Binding::HostSetFadeColour, 0x46FCE0},
-        {HostVersion::Build100, Binding::HostVehicleRelease, 0x41F820},
-        {HostVersion::Build110, Binding::HostVehicleRelease, 0x41F820},
-        {HostVersion::Build120, Binding::HostVehicleRelease, 0x41F820},
-        // 110 shares the script space with 100, and every build the script runner.
-        {HostVersion::Build100, Binding::HostScriptSpace, 0x74B248},
-        {HostVersion::Build110, Binding::HostScriptSpace, 0x74B248},
-        {HostVersion::Build120, Binding::HostScriptSpace, 0x75B388},
-        {HostVersion::Build110, Binding::HostRunCommand, 0x439500},
-        {HostVersion::Build120, Binding::HostRunCommand, 0x439500},
-        {HostVersion::Build100, Binding::HostPaused, 0x8F5AE9},
-        {HostVersion::Build110, Binding::HostPaused, 0x8F5B9D},
-        {HostVersion::Build120, Binding::HostPaused, 0x905CDD},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ResolvedBindings(c.version, 0x400000).Address(c.binding), c.expected)
-            << host::ToString(c.binding) << " in build " << Name(c.version);
     }
 }
 
@@ -148,17 +107,17 @@ static_assert(std::size(listedAddresses) == host::bindingCount);
 TEST(BindingTable, EveryColumnOfEveryBindingIsTheListedAddress) {
     std::set<Binding> listed;
     for (const Row& row : listedAddresses) {
-        EXPECT_TRUE(listed.insert(row.binding).second) << host::ToString(row.binding);
+        EXPECT_TRUE(listed.insert(row.binding).second) << sim::ToString(row.binding);
         const std::array<HostAddress, host::buildCount> want{row.build100, row.build110,
                                                              row.build120};
         for (std::size_t column = 0; column < host::buildCount; ++column) {
             const HostVersion version = host::recognisedBuilds[column];
             // In hex, as the address lists write them.
             EXPECT_EQ(Hex(host::EntryOf(row.binding).address[column]), Hex(want[column]))
-                << host::ToString(row.binding) << " in build " << Name(version);
+                << sim::ToString(row.binding) << " in build " << Name(version);
             EXPECT_EQ(Hex(ResolvedBindings(version, 0x400000).Address(row.binding)),
                       Hex(want[column]))
-                << host::ToString(row.binding) << " resolved in build " << Name(version);
+                << sim::ToString(row.binding) << " resolved in build " << Name(version);
         }
     }
     EXPECT_EQ(listed.size(), host::bindingCount);
@@ -201,9 +160,9 @@ TEST(Resolution, TextStyleStepsMapToTheirAddressesInEachBuild) {
     const ResolvedBindings build110(HostVersion::Build110, 0x400000);
     const ResolvedBindings build120(HostVersion::Build120, 0x400000);
     for (const Case& c : cases) {
-        EXPECT_EQ(build100.Address(c.step), c.build100) << host::ToString(c.step);
-        EXPECT_EQ(build110.Address(c.step), c.build110) << host::ToString(c.step);
-        EXPECT_EQ(build120.Address(c.step), c.build120) << host::ToString(c.step);
+        EXPECT_EQ(build100.Address(c.step), c.build100) << sim::ToString(c.step);
+        EXPECT_EQ(build110.Address(c.step), c.build110) << sim::ToString(c.step);
+        EXPECT_EQ(build120.Address(c.step), c.build120) << sim::ToString(c.step);
     }
 }
 
@@ -215,7 +174,7 @@ TEST(Resolution, AModuleAboveThePreferredBaseMovesEveryBinding) {
         for (std::size_t i = 0; i < host::bindingCount; ++i) {
             const auto binding = static_cast<Binding>(i);
             EXPECT_EQ(moved.Address(binding), preferred.Address(binding) + (base - 0x400000))
-                << host::ToString(binding) << " in build " << Name(version);
+                << sim::ToString(binding) << " in build " << Name(version);
         }
     }
     const ResolvedBindings moved(HostVersion::Build100, base);

@@ -68,8 +68,8 @@ TEST(KeyNames, EveryCodeHasANameThatLeadsBackToIt) {
 TEST(KeyNames, AnActionsKeysInTheirOrder) {
     ActionKeys keys;
     for (int code : {0x45, 0x26, 0x61, 0x07}) keys.Add(static_cast<std::uint8_t>(code));
-    EXPECT_EQ(KeyNames(keys), "E, Up, Numpad1, 0x07");
-    EXPECT_EQ(KeyNames(ActionKeys{}), "None");
+    EXPECT_EQ(NameList(keys, KeyName), "E, Up, Numpad1, 0x07");
+    EXPECT_EQ(NameList(ActionKeys{}, KeyName), "None");
 }
 
 }  // namespace

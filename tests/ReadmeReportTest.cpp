@@ -8,7 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/LoadReport.h"
+#include "report/LoadReport.h"
+#include "report/SettingsReport.h"
 #include "settings/KeyNames.h"
 #include "settings/Settings.h"
 
@@ -18,8 +19,8 @@
 
 namespace {
 
-using host::LoadFacts;
-using host::LoadOutcome;
+using host::OutcomeKind;
+using report::LoadFacts;
 
 std::string Read(const std::string& name) {
     std::ifstream file(std::string(TAXI_SOURCE_DIR) + "/" + name, std::ios::binary);
@@ -29,14 +30,14 @@ std::string Read(const std::string& name) {
 }
 
 // The lines of the report from the "found:" line on, for one outcome.
-std::vector<std::string> Written(LoadOutcome outcome, host::HostVersion build,
+std::vector<std::string> Written(OutcomeKind outcome, host::HostVersion build,
                                  const std::function<void(LoadFacts&)>& more = {}) {
     LoadFacts facts;
-    facts.outcome = outcome;
+    facts.outcome.kind = outcome;
     facts.build = build;
     facts.moduleBase = 0x400000;
     if (more) more(facts);
-    const std::vector<std::string> lines = host::LoadReportLines(facts, {});
+    const std::vector<std::string> lines = report::LoadReportLines(facts, {});
     return {lines.begin() + 3, lines.end()};
 }
 
@@ -51,78 +52,74 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
         };
     };
     const auto notACall =
-        Written(LoadOutcome::SiteNotACall, HostVersion::Build100, [](LoadFacts& f) {
-            f.site = 0x48E49B;
-            f.siteByte = 0x90;
+        Written(OutcomeKind::SiteNotACall, HostVersion::Build100, [](LoadFacts& f) {
+            f.outcome.site = 0x48E49B;
+            f.outcome.found = 0x90;
         });
-    const auto notTheGame = Written(LoadOutcome::NotTheGame, HostVersion::Unknown);
-    const auto older = Written(LoadOutcome::OlderCopy, HostVersion::Unknown, withPath("1.0.0"));
+    const auto notTheGame = Written(OutcomeKind::NotTheGame, HostVersion::Unknown);
+    const auto older = Written(OutcomeKind::OlderCopy, HostVersion::Unknown, withPath("1.0.0"));
     const auto copyOlder =
-        Written(LoadOutcome::AnotherCopy, HostVersion::Unknown, withPath("1.0.9"));
+        Written(OutcomeKind::AnotherCopy, HostVersion::Unknown, withPath("1.0.9"));
     const auto copyNewer =
-        Written(LoadOutcome::AnotherCopy, HostVersion::Unknown, withPath("99.0.0"));
+        Written(OutcomeKind::AnotherCopy, HostVersion::Unknown, withPath("99.0.0"));
     const auto copySame =
-        Written(LoadOutcome::AnotherCopy, HostVersion::Unknown, withPath(host::PluginVersion()));
-    const auto copyUnknown = Written(LoadOutcome::AnotherCopy, HostVersion::Unknown, withPath(""));
-    const auto copyNowhere = Written(LoadOutcome::AnotherCopy, HostVersion::Unknown);
+        Written(OutcomeKind::AnotherCopy, HostVersion::Unknown, withPath(report::PluginVersion()));
+    const auto copyUnknown = Written(OutcomeKind::AnotherCopy, HostVersion::Unknown, withPath(""));
+    const auto copyNowhere = Written(OutcomeKind::AnotherCopy, HostVersion::Unknown);
     // Beside a copy in scripts\ of C:\Games, the game folder.
-    settings::SettingsFolders folders{"C:\\Games\\scripts", "C:\\Games", false, "", ""};
-    const auto settingsOf = [&folders](settings::SettingsFile file, const char* text = "") {
-        return settings::SettingsReport("TaxiService.ini", file, settings::ParseSettings(text),
-                                        true, folders);
+    report::SettingsFolders folders{"C:\\Games\\scripts", "C:\\Games", false, "", ""};
+    const auto settingsOf = [&folders](report::SettingsFile file, const char* text = "") {
+        return report::SettingsReport("TaxiService.ini", file, settings::ParseSettings(text), true,
+                                      folders);
     };
-    settings::SettingsFolders withIni = folders;
+    report::SettingsFolders withIni = folders;
     withIni.settingsThere = "C:\\Games\\TaxiService.ini";
     const auto iniElsewhere =
-        settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Missing,
-                                 settings::ParseSettings(""), true, withIni);
-    settings::SettingsFolders withAsi{"C:\\Games", "C:\\Games\\scripts", true, "",
-                                      "C:\\Games\\scripts\\TaxiService.asi"};
-    const auto asiElsewhere =
-        settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Read,
-                                 settings::ParseSettings(""), true, withAsi);
+        report::SettingsReport("TaxiService.ini", report::SettingsFile::Missing,
+                               settings::ParseSettings(""), true, withIni);
+    report::SettingsFolders withAsi{"C:\\Games", "C:\\Games\\scripts", true, "",
+                                    "C:\\Games\\scripts\\TaxiService.asi"};
+    const auto asiElsewhere = report::SettingsReport("TaxiService.ini", report::SettingsFile::Read,
+                                                     settings::ParseSettings(""), true, withAsi);
     std::string many = "[Keys]\n";
     for (int i = 0; i < 25; ++i) many += "Nonsense = x\n";
-    const auto padOn = Written(LoadOutcome::Attached, HostVersion::Build100, [](LoadFacts& f) {
-        f.pad = host::PadStatus::Attached;
-        f.padSite = 0x49273B;
+    const auto padOn = Written(OutcomeKind::Attached, HostVersion::Build100, [](LoadFacts& f) {
+        f.pad = {OutcomeKind::Attached, 0x49273B, 1};
     });
-    const auto padOff = Written(LoadOutcome::Attached, HostVersion::Build100, [](LoadFacts& f) {
-        f.pad = host::PadStatus::NoCaptureCall;
-        f.padUpdate = 0x492720;
+    const auto padOff = Written(OutcomeKind::Attached, HostVersion::Build100, [](LoadFacts& f) {
+        f.pad = {OutcomeKind::NoCaptureCall, 0x492720, 0};
     });
     const auto closedPage =
-        Written(LoadOutcome::SiteProtected, HostVersion::Build100, [](LoadFacts& f) {
-            f.site = 0x48E420;
-            f.siteProtection = 0x01;
+        Written(OutcomeKind::SiteProtected, HostVersion::Build100, [](LoadFacts& f) {
+            f.outcome.site = 0x48E420;
+            f.outcome.found = 0x01;
         });
-    const auto unrestored = Written(LoadOutcome::Attached, HostVersion::Build100,
+    const auto unrestored = Written(OutcomeKind::Attached, HostVersion::Build100,
                                     [](LoadFacts& f) { f.unrestoredSite = 0x48E420; });
-    const auto problems =
-        settingsOf(settings::SettingsFile::Read, "[Keys]\n\nHail = Q!\nSkip = ?\n");
+    const auto problems = settingsOf(report::SettingsFile::Read, "[Keys]\n\nHail = Q!\nSkip = ?\n");
 
     // The lines of a settings file with places of one's own and another fare.
     const auto ownPlaces =
-        settingsOf(settings::SettingsFile::Read,
+        settingsOf(report::SettingsFile::Read,
                    "[Destinations]\nCallahan Point = Portland, 1000.5, -920, 12, "
                    "90\n"
                    "Pier = Portland, 1, 2, 3, 0\n[Fare]\nPerTenUnits = 3\n");
     const auto nonePlaces =
-        settingsOf(settings::SettingsFile::Read, "[Destinations]\nFar = Portland, 3000, 0, 0, 0\n");
-    const auto free = settingsOf(settings::SettingsFile::Read, "[Fare]\nPerTenUnits = 0\n");
+        settingsOf(report::SettingsFile::Read, "[Destinations]\nFar = Portland, 3000, 0, 0, 0\n");
+    const auto free = settingsOf(report::SettingsFile::Read, "[Fare]\nPerTenUnits = 0\n");
 
     struct Quote {
         std::string line;
         const char* cutAt;  // the quote ends before it; nullptr: the whole line
     };
     const Quote quotes[] = {
-        {Written(LoadOutcome::Attached, HostVersion::Build100)[0], nullptr},
-        {Written(LoadOutcome::Attached, HostVersion::Build100)[1], nullptr},
+        {Written(OutcomeKind::Attached, HostVersion::Build100)[0], nullptr},
+        {Written(OutcomeKind::Attached, HostVersion::Build100)[1], nullptr},
         {padOn[2], " (capture"},
         {padOff[2], " 0x"},
         {closedPage[1], " 0x"},
         {closedPage[1].substr(closedPage[1].find(" lies in")), " PAGE_"},
-        {Written(LoadOutcome::OutOfMemory, HostVersion::Build100)[1], nullptr},
+        {Written(OutcomeKind::OutOfMemory, HostVersion::Build100)[1], nullptr},
         {unrestored[3], " 0x"},
         {notTheGame[0].substr(0, notTheGame[0].find("module base ") + 12) + "...", nullptr},
         {notTheGame[1], nullptr},
@@ -143,32 +140,32 @@ TEST(ReadmeReport, EveryLineTheLogCanPrintIsExplained) {
         {older[1].substr(0, older[1].find(", on its")), nullptr},
         {older[2].substr(0, older[2].find(" (")), nullptr},
         {older[2].substr(older[2].find("); this one")), nullptr},
-        {Written(LoadOutcome::UnreadableHeader, HostVersion::Unknown)[0], ", module base"},
+        {Written(OutcomeKind::UnreadableHeader, HostVersion::Unknown)[0], ", module base"},
         {notACall[1], nullptr},
-        {Written(LoadOutcome::SiteUnreadable, HostVersion::Build100)[1], " 0x"},
-        {Written(LoadOutcome::SiteChanged, HostVersion::Build100)[1].substr(
-             Written(LoadOutcome::SiteChanged, HostVersion::Build100)[1].find(" changed")),
+        {Written(OutcomeKind::SiteUnreadable, HostVersion::Build100)[1], " 0x"},
+        {Written(OutcomeKind::SiteChanged, HostVersion::Build100)[1].substr(
+             Written(OutcomeKind::SiteChanged, HostVersion::Build100)[1].find(" changed")),
          nullptr},
-        {Written(LoadOutcome::NoStub, HostVersion::Build100)[1], " 0x"},
-        {settingsOf(settings::SettingsFile::Missing)[0], nullptr},
+        {Written(OutcomeKind::NoStub, HostVersion::Build100)[1], " 0x"},
+        {settingsOf(report::SettingsFile::Missing)[0], nullptr},
         {iniElsewhere[1], " this copy"},
         {asiElsewhere[1], " C:"},
-        {host::StoodAsideLine("1.0.0", "<path>"), nullptr},
-        {settingsOf(settings::SettingsFile::MissingTxt)[0], " its name"},
-        {settingsOf(settings::SettingsFile::TooLarge)[0], nullptr},
-        {settingsOf(settings::SettingsFile::Unreadable)[0], nullptr},
-        {settingsOf(settings::SettingsFile::Read)[0], nullptr},
+        {report::StoodAsideLine("1.0.0", "<path>"), nullptr},
+        {settingsOf(report::SettingsFile::MissingTxt)[0], " its name"},
+        {settingsOf(report::SettingsFile::TooLarge)[0], nullptr},
+        {settingsOf(report::SettingsFile::Unreadable)[0], nullptr},
+        {settingsOf(report::SettingsFile::Read)[0], nullptr},
         {problems[0], nullptr},
         {problems[1], nullptr},
-        {settings::SettingsReport("TaxiService.ini", settings::SettingsFile::Read,
-                                  settings::ParseSettings("\xFF\xFE"), true)[1],
+        {report::SettingsReport("TaxiService.ini", report::SettingsFile::Read,
+                                settings::ParseSettings("\xFF\xFE"), true)[1],
          " (save"},
-        {settingsOf(settings::SettingsFile::Read, many.c_str())[21], nullptr},
-        {settingsOf(settings::SettingsFile::Missing)[1].substr(
-             0, settingsOf(settings::SettingsFile::Missing)[1].find("; CursorLeft")),
+        {settingsOf(report::SettingsFile::Read, many.c_str())[21], nullptr},
+        {settingsOf(report::SettingsFile::Missing)[1].substr(
+             0, settingsOf(report::SettingsFile::Missing)[1].find("; CursorLeft")),
          nullptr},
-        {settingsOf(settings::SettingsFile::Missing)[2].substr(
-             0, settingsOf(settings::SettingsFile::Missing)[2].find("; CursorLeft")),
+        {settingsOf(report::SettingsFile::Missing)[2].substr(
+             0, settingsOf(report::SettingsFile::Missing)[2].find("; CursorLeft")),
          nullptr},
         {ownPlaces[3], "; Pier"},
         {nonePlaces[4], nullptr},

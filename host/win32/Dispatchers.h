@@ -11,13 +11,12 @@
 #include <optional>
 
 #include "host/Attach.h"
-#include "host/Binding.h"
-#include "host/CodeMemory.h"
 #include "host/HostTypes.h"
+// The region the stubs live in; ServedByAnotherCopy, which the start-up asks before it takes
+// any, is there too.
+#include "host/win32/StubRegion.h"
 
 namespace host::win32 {
-
-struct StubRegion;
 
 // What a stub asks before it runs this copy's handlers for a site: whether this copy still
 // serves (host/win32/SiteWatch.h).
@@ -28,11 +27,6 @@ class SiteGuard {
   protected:
     ~SiteGuard() = default;
 };
-
-// Whether a call site of the build already calls a stub of ours (our signature, the stub's
-// code where the site leads) in a region that a loaded copy holds: then that copy serves,
-// whatever the process's environment says. Reads the sites only as they stand.
-bool ServedByAnotherCopy(CodeMemory& code, const HostIdentity& identity);
 
 // The kept stub region of this process, found again at the next load or made at the first
 // Take; held by one loaded copy at a time.

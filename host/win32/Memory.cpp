@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "host/Hex.h"
 #include "host/win32/Protection.h"
 
 namespace host::win32 {
@@ -13,37 +14,110 @@ namespace {
 constexpr DWORD readableProtection = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
                                      PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
                                      PAGE_EXECUTE_WRITECOPY;
+constexpr DWORD executableProtection =
+    PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
-// Whether [address, address + size) is committed memory of the image the system mapped at
-// base, and, when asked, readable as it stands, without a protection change.
-bool ModuleMemory(HostAddress base, HostAddress address, std::uint32_t size, bool readable) {
+Region::Kind KindOf(const MEMORY_BASIC_INFORMATION& info) {
+    if (info.State == MEM_FREE) return Region::Kind::Free;
+    if (info.Type == MEM_IMAGE) return Region::Kind::Image;
+    return info.Type == MEM_MAPPED ? Region::Kind::Mapped : Region::Kind::Private;
+}
+
+}  // namespace
+
+std::optional<Region> RegionAt(HostAddress address) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(Pointer(address), &info, sizeof info) != sizeof info) return std::nullopt;
+    Region region;
+    region.base = AddressOf(info.BaseAddress);
+    region.size = static_cast<std::uint32_t>(info.RegionSize);
+    region.allocation = AddressOf(info.AllocationBase);
+    region.kind = KindOf(info);
+    region.committed = info.State == MEM_COMMIT;
+    region.protection = region.committed ? info.Protect : PAGE_NOACCESS;
+    region.guard = (region.protection & PAGE_GUARD) != 0;
+    region.readable = region.committed && (region.protection & readableProtection) != 0 &&
+                      (region.protection & PAGE_NOACCESS) == 0 && !region.guard;
+    region.executable =
+        region.committed && (region.protection & executableProtection) != 0 && !region.guard;
+    return region;
+}
+
+RangeFacts QueryRange(HostAddress address, std::uint32_t size) {
     const std::uint64_t end = std::uint64_t{address} + size;
-    if (size == 0 || end > 0x100000000u) return false;
+    if (size == 0 || end > 0x100000000u) return {};
+    RangeFacts facts{true, true, true, false, true, none, 0};
+    bool fellShort = false;
+    // Nothing more is known once the system stops describing the range.
+    const auto unknown = [&](std::uint32_t protection) {
+        RangeFacts nothing{};
+        nothing.protection = fellShort ? facts.protection : protection;
+        return nothing;
+    };
     std::uint64_t at = address;
-    while (at < end) {
-        MEMORY_BASIC_INFORMATION info{};
-        if (VirtualQuery(Pointer(static_cast<HostAddress>(at)), &info, sizeof info) !=
-            sizeof info) {
-            return false;
+    for (bool first = true; at < end; first = false) {
+        const std::optional<Region> region = RegionAt(static_cast<HostAddress>(at));
+        if (!region) return unknown(0);
+        facts.committed = facts.committed && region->committed;
+        facts.readable = facts.readable && region->readable;
+        facts.executable = facts.executable && region->executable;
+        facts.guard = facts.guard || region->guard;
+        facts.image = facts.image && region->kind == Region::Kind::Image;
+        if (first) facts.allocation = region->allocation;
+        if (region->allocation != facts.allocation) facts.allocation = host::none;
+        if (!fellShort) {
+            facts.protection = region->protection;
+            fellShort = !region->readable || !region->executable;
         }
-        if (info.State != MEM_COMMIT || info.Type != MEM_IMAGE ||
-            AddressOf(info.AllocationBase) != base) {
-            return false;
-        }
-        if (readable &&
-            ((info.Protect & readableProtection) == 0 || (info.Protect & PAGE_GUARD) != 0)) {
-            return false;
-        }
-        const std::uint64_t next = std::uint64_t{AddressOf(info.BaseAddress)} + info.RegionSize;
-        if (next <= at) return false;
+        const std::uint64_t next = std::uint64_t{region->base} + region->size;
+        if (next <= at) return unknown(region->protection);
         at = next;
     }
-    return true;
+    return facts;
 }
+
+ProcessVariable::ProcessVariable(std::wstring_view prefix, IdForm form) {
+    // Room for the id's digits, ten at most, and the null.
+    constexpr std::size_t idRoom = 11;
+    std::size_t at = 0;
+    for (; at < prefix.size() && at + idRoom < capacity; ++at) name_[at] = prefix[at];
+    DWORD id = GetCurrentProcessId();
+    if (form == IdForm::Hex) {
+        WriteHex(id, name_ + at, 8);
+        at += 8;
+    } else {
+        wchar_t digits[10];
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<wchar_t>(L'0' + id % 10);
+            id /= 10;
+        } while (id != 0);
+        while (count > 0) name_[at++] = digits[--count];
+    }
+    name_[at] = L'\0';
+}
+
+bool ProcessVariable::Publish(const wchar_t* value) const {
+    return SetEnvironmentVariableW(name_, value) != 0;
+}
+
+std::size_t ProcessVariable::Find(std::span<wchar_t> out) const {
+    if (out.empty()) return 0;
+    const auto room = static_cast<DWORD>(out.size());
+    // The length without the null when it fitted, the room it needs with the null when not.
+    const DWORD length = GetEnvironmentVariableW(name_, out.data(), room);
+    return length < room ? length : 0;
+}
+
+void ProcessVariable::Remove() const {
+    SetEnvironmentVariableW(name_, nullptr);
+}
+
+namespace {
 
 template <class T>
 bool ReadModule(HostAddress base, HostAddress address, T& out) {
-    if (!ModuleMemory(base, address, sizeof out, true)) return false;
+    if (!ReadableImageRange(base, address, sizeof out)) return false;
     std::memcpy(&out, Pointer(address), sizeof out);
     return true;
 }
@@ -74,7 +148,8 @@ std::optional<std::uint32_t> CheckedImageSize(HostAddress base) {
         return std::nullopt;
     }
     // A size larger than the mapping would let the detection read whatever lies beyond it.
-    if (!ModuleMemory(base, base + size - 1, 1, false)) return std::nullopt;
+    const RangeFacts last = QueryRange(base + size - 1, 1);
+    if (!last.committed || !last.image || last.allocation != base) return std::nullopt;
     return size;
 }
 
@@ -91,7 +166,7 @@ bool ProcessImage::InImage(HostAddress address, std::uint32_t size) {
     if (!imageSize || address < base) return false;
     const std::uint32_t offset = address - base;
     if (offset > *imageSize || size > *imageSize - offset) return false;
-    return ModuleMemory(base, address, size, true);
+    return ReadableImageRange(base, address, size);
 }
 
 bool ProcessImage::HeaderTrusted() {
@@ -103,61 +178,24 @@ std::optional<std::uint32_t> ProcessImage::Read32(HostAddress address) {
     // As the bytes stand: a protector or anti-cheat code that keeps a page closed watches who
     // opens it, so nothing is opened to read.
     const HostAddress base = ModuleBase();
-    if (base == none || !ModuleMemory(base, address, 4, true)) return std::nullopt;
+    if (base == none || !ReadableImageRange(base, address, 4)) return std::nullopt;
     return ReadAt<std::uint32_t>(address);
 }
 
-namespace {
-
-constexpr DWORD executableReadable =
-    PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-
-// The protection of the bytes when they are code we may read and patch as they stand:
-// committed, readable and executable, and no guard page; else the first protection found that
-// is not, with refused set.
-DWORD CodeProtection(HostAddress address, std::uint32_t size, bool& refused) {
-    refused = true;
-    const std::uint64_t end = std::uint64_t{address} + size;
-    if (size == 0 || end > 0x100000000u) return 0;
-    std::uint64_t at = address;
-    DWORD protection = 0;
-    while (at < end) {
-        MEMORY_BASIC_INFORMATION info{};
-        if (VirtualQuery(Pointer(static_cast<HostAddress>(at)), &info, sizeof info) !=
-            sizeof info) {
-            return 0;
-        }
-        protection = info.State == MEM_COMMIT ? info.Protect : PAGE_NOACCESS;
-        if (info.State != MEM_COMMIT || (protection & executableReadable) == 0 ||
-            (protection & PAGE_GUARD) != 0) {
-            return protection;
-        }
-        const std::uint64_t next = std::uint64_t{AddressOf(info.BaseAddress)} + info.RegionSize;
-        if (next <= at) return protection;
-        at = next;
-    }
-    refused = false;
-    return protection;
-}
-
-}  // namespace
-
 bool ProcessCode::Read(HostAddress address, std::span<std::uint8_t> out) {
-    bool refused = true;
-    const DWORD protection =
-        CodeProtection(address, static_cast<std::uint32_t>(out.size()), refused);
-    if (refused) {
-        Refuse(address, protection);
-        return false;
-    }
+    if (!CodeAsItStands(address, static_cast<std::uint32_t>(out.size()))) return false;
     std::memcpy(out.data(), Pointer(address), out.size());
     return true;
 }
 
-void ProcessCode::Refuse(HostAddress address, std::uint32_t protection) {
-    if (refusedSite_ != none) return;
-    refusedSite_ = address;
-    refusedProtection_ = protection;
+bool ProcessCode::CodeAsItStands(HostAddress address, std::uint32_t size) {
+    const RangeFacts facts = QueryRange(address, size);
+    if (facts.readable && facts.executable) return true;
+    if (refusedSite_ == none) {
+        refusedSite_ = address;
+        refusedProtection_ = facts.protection;
+    }
+    return false;
 }
 
 namespace {
@@ -194,12 +232,7 @@ ReplaceResult ProcessCode::Replace(HostAddress address, std::span<const std::uin
         return ReplaceResult::NotWritable;
     }
     // Only code that is code as it stands is opened for the write, never a page kept closed.
-    bool refused = true;
-    const DWORD protection = CodeProtection(address, width, refused);
-    if (refused) {
-        Refuse(address, protection);
-        return ReplaceResult::NotWritable;
-    }
+    if (!CodeAsItStands(address, width)) return ReplaceResult::NotWritable;
     ProtectionGuard guard(address, width);
     if (!guard.Changed()) return ReplaceResult::NotWritable;
     std::uint8_t before[width];

@@ -8,6 +8,7 @@
 #include "host/Attach.h"
 #include "host/VersionResource.h"
 #include "host/win32/Files.h"
+#include "host/win32/Memory.h"
 
 // The linker's symbol at the start of this module's own image.
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -16,46 +17,17 @@ namespace host::win32 {
 
 namespace {
 
-// Whether [address, address + size) is committed memory that can be read as it stands, all
-// of it within the allocation at allocationBase (any, for 0).
-bool Readable(std::uint32_t address, std::uint32_t size, std::uint32_t allocationBase) {
-    constexpr DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-    const std::uint64_t end = std::uint64_t{address} + size;
-    if (size == 0 || end > 0x100000000ull) return false;
-    std::uint64_t at = address;
-    while (at < end) {
-        MEMORY_BASIC_INFORMATION info{};
-        if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(at)), &info,
-                         sizeof info) != sizeof info ||
-            info.State != MEM_COMMIT || (info.Protect & readable) == 0 ||
-            (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) != 0 ||
-            (allocationBase != 0 &&
-             reinterpret_cast<std::uintptr_t>(info.AllocationBase) != allocationBase)) {
-            return false;
-        }
-        at = std::uint64_t{reinterpret_cast<std::uintptr_t>(info.BaseAddress)} + info.RegionSize;
-    }
-    return true;
-}
-
 template <class T>
-bool ReadChecked(std::uint32_t address, T& value, std::uint32_t allocationBase) {
-    if (!Readable(address, sizeof value, allocationBase)) return false;
-    std::memcpy(&value, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)),
-                sizeof value);
+bool ReadChecked(HostAddress address, T& value, HostAddress allocation) {
+    if (!ReadableRange(address, sizeof value, allocation)) return false;
+    std::memcpy(&value, Pointer(address), sizeof value);
     return true;
 }
 
 // The base of the DLL image that address lies in; 0 for anything else.
-std::uint32_t ImageOf(std::uint32_t address) {
-    MEMORY_BASIC_INFORMATION info{};
-    if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)), &info,
-                     sizeof info) != sizeof info ||
-        info.State != MEM_COMMIT || info.Type != MEM_IMAGE) {
-        return 0;
-    }
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info.AllocationBase));
+HostAddress ImageOf(HostAddress address) {
+    const RangeFacts facts = QueryRange(address, 1);
+    return facts.committed && facts.image ? facts.allocation : none;
 }
 
 // The image at base as it lies in memory: only bytes of its own mapping, readable as they are.
@@ -65,9 +37,9 @@ class MappedImage final : public ImageBytes {
     bool Read(std::uint32_t offset, void* out, std::uint32_t size) override {
         const std::uint64_t address = std::uint64_t{base_} + offset;
         if (address + size > 0x100000000ull) return false;
-        const auto at = static_cast<std::uint32_t>(address);
-        if (!Readable(at, size, base_)) return false;
-        std::memcpy(out, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(at)), size);
+        const auto at = static_cast<HostAddress>(address);
+        if (!ReadableRange(at, size, base_)) return false;
+        std::memcpy(out, Pointer(at), size);
         return true;
     }
 
@@ -97,7 +69,7 @@ FoundCopy CopyBehindCall(HostAddress site, const CallBytes& bytes, HostAddress m
         ReadChecked(pointer, jumpTo, 0)) {
         image = ImageOf(jumpTo);
     }
-    const auto ownBase = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&__ImageBase));
+    const HostAddress ownBase = AddressOf(&__ImageBase);
     if (image == 0 || image == moduleBase || image == ownBase) return found;
     const std::optional<std::string> copyVersion = TaxiServiceVersion(image);
     if (!copyVersion) return found;

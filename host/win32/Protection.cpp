@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <utility>
-
 #include "host/win32/Memory.h"
 
 namespace host::win32 {
@@ -17,23 +15,6 @@ ProtectionGuard::ProtectionGuard(HostAddress address, std::uint32_t size)
 
 ProtectionGuard::~ProtectionGuard() {
     Restore();
-}
-
-ProtectionGuard::ProtectionGuard(ProtectionGuard&& other) noexcept
-    : address_(other.address_),
-      size_(other.size_),
-      oldProtection_(other.oldProtection_),
-      changed_(std::exchange(other.changed_, false)) {}
-
-ProtectionGuard& ProtectionGuard::operator=(ProtectionGuard&& other) noexcept {
-    if (this != &other) {
-        Restore();
-        address_ = other.address_;
-        size_ = other.size_;
-        oldProtection_ = other.oldProtection_;
-        changed_ = std::exchange(other.changed_, false);
-    }
-    return *this;
 }
 
 bool ProtectionGuard::Restore() {

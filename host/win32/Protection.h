@@ -12,8 +12,6 @@ class ProtectionGuard {
   public:
     ProtectionGuard(HostAddress address, std::uint32_t size);
     ~ProtectionGuard();
-    ProtectionGuard(ProtectionGuard&& other) noexcept;
-    ProtectionGuard& operator=(ProtectionGuard&& other) noexcept;
     ProtectionGuard(const ProtectionGuard&) = delete;
     ProtectionGuard& operator=(const ProtectionGuard&) = delete;
 
@@ -23,6 +21,7 @@ class ProtectionGuard {
     // True when nothing was changed.
     bool Restore();
 
+  private:
     HostAddress address_;
     std::uint32_t size_;
     unsigned long oldProtection_ = 0;

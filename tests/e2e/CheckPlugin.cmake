@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks of the built .asi as a file, run as cmake -P with
 #   -DOBJDUMP=<i686 objdump> -DFILE=<TaxiService.asi>
-#   -DCHECK=imports|functions|unwinder|resource|stripped|exports
+#   -DCHECK=imports|functions|unwinder|testcode|resource|stripped|exports
 #   [-DALLOWED=<DLL;DLL;...>] [-DFORBIDDEN=<function;function;...>] [-DMAP=<linker map>]
 if(NOT EXISTS "${FILE}")
   message(FATAL_ERROR "FAIL: ${FILE} does not exist")
@@ -85,6 +85,19 @@ elseif(CHECK STREQUAL "unwinder")
     message(FATAL_ERROR "FAIL: ${FILE} links ${bad}")
   endif()
   message(STATUS "PASS: no exception machinery linked")
+elseif(CHECK STREQUAL "testcode")
+  # What only the tests call stays out of what a player installs: the enums' names, which the
+  # tests print with (tests/sim/HostNames.*), are the kind that creeps in. The map names every
+  # function linked.
+  if(NOT EXISTS "${MAP}")
+    message(FATAL_ERROR "FAIL: the linker map ${MAP} does not exist")
+  endif()
+  file(STRINGS "${MAP}" printers REGEX "::ToString\\(")
+  if(printers)
+    list(TRANSFORM printers STRIP)
+    message(FATAL_ERROR "FAIL: ${FILE} links test code: ${printers}")
+  endif()
+  message(STATUS "PASS: no enum printer linked")
 elseif(CHECK STREQUAL "resource")
   if(NOT dump MATCHES "\\.rsrc")
     message(FATAL_ERROR "FAIL: ${FILE} has no resource section")

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/sim/HostNames.h"
+
 namespace sim {
 
 namespace rec = host;
@@ -410,22 +412,22 @@ void SimHost::HostPrintText(float x, float y, const char16_t* text) {
 }
 
 void SimHost::HostTextStyle(host::TextStyleStep step) {
-    if (logging) Log(std::string("TextStyle ") + host::ToString(step) + "()");
+    if (logging) Log(std::string("TextStyle ") + sim::ToString(step) + "()");
 }
 void SimHost::HostTextStyleFloat(host::TextStyleStep step, float value) {
     if (logging) {
-        Log(std::string("TextStyle ") + host::ToString(step) + "(" + FormatFloat(value) + ")");
+        Log(std::string("TextStyle ") + sim::ToString(step) + "(" + FormatFloat(value) + ")");
     }
 }
 void SimHost::HostTextStyleScale(float sx, float sy) {
     if (logging) Log("TextStyle Scale(" + FormatFloat(sx) + ", " + FormatFloat(sy) + ")");
 }
 void SimHost::HostTextStyleInt(host::TextStyleStep step, std::uint32_t value) {
-    if (logging) Log(std::string("TextStyle ") + host::ToString(step) + "(" + Int(value) + ")");
+    if (logging) Log(std::string("TextStyle ") + sim::ToString(step) + "(" + Int(value) + ")");
 }
 void SimHost::HostTextStyleColour(host::TextStyleStep step, const host::Rgba* colour) {
     if (logging) {
-        Log(std::string("TextStyle ") + host::ToString(step) + "(" + Int(colour->r) + ", " +
+        Log(std::string("TextStyle ") + sim::ToString(step) + "(" + Int(colour->r) + ", " +
             Int(colour->g) + ", " + Int(colour->b) + ", " + Int(colour->a) + ")");
     }
 }

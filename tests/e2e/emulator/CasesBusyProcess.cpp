@@ -9,42 +9,15 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <set>
-#include <utility>
 
 #include "Case.h"
 #include "SecondPlugin.h"
+#include "Thread.h"
 
 namespace {
 
 using namespace e2e;
-
-// A thread of the case's own, which runs body to its end.
-class Thread {
-  public:
-    explicit Thread(std::function<void()> body) : body_(std::move(body)) {
-        handle_ = CreateThread(nullptr, 0, &Thread::Start, this, 0, nullptr);
-    }
-    ~Thread() { Join(); }
-    Thread(const Thread&) = delete;
-    Thread& operator=(const Thread&) = delete;
-    bool Started() const { return handle_ != nullptr; }
-    void Join() {
-        if (handle_ == nullptr) return;
-        WaitForSingleObject(handle_, INFINITE);
-        CloseHandle(handle_);
-        handle_ = nullptr;
-    }
-
-  private:
-    static DWORD WINAPI Start(void* self) {
-        static_cast<Thread*>(self)->body_();
-        return 0;
-    }
-    std::function<void()> body_;
-    HANDLE handle_ = nullptr;
-};
 
 // A manual-reset event. Waits are bounded, so that a plug-in that never lets go shows as a
 // failed check rather than a case that hangs.

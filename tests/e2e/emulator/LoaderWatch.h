@@ -1,11 +1,11 @@
 #pragma once
 // Watches what the plug-in asks of the system's module loader while it loads and unloads:
 // every LoadLibrary* and FreeLibrary call and every GetModuleHandle* by name (the main
-// module's, by a null name, is fine). A new module in the process shows a library loaded, but not a library that
-// was there already and got one more reference, nor a look-up by name; under the loader lock
-// either is one step from loading a library. kernel32's exports of those functions are pointed
-// at recorders, which pass each call on; a module loaded afterwards, the plug-in among them,
-// has its imports resolved to the recorders.
+// module's, by a null name, is fine). A new module in the process shows a library loaded, but
+// not a library that was there already and got one more reference, nor a look-up by name;
+// under the loader lock either is one step from loading a library. kernel32's exports of those
+// functions are pointed at recorders, which pass each call on; a module loaded afterwards, the
+// plug-in among them, has its imports resolved to the recorders.
 
 #include <string>
 #include <vector>

@@ -1,4 +1,6 @@
-// A place of one's own as the settings file writes it.
+// [Destinations]: a place of one's own as the settings file writes it, one line read to the
+// place or to why not; the lines of a file taken in order, at most thirty-two, or left out with
+// their line; and a place taken but likely not as it was meant.
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +10,20 @@
 #include <variant>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "settings/Destinations.h"
+#include "settings/Settings.h"
+#include "tests/SettingsTexts.h"
 
 namespace settings {
 namespace {
 
-TEST(DestinationsSettingsTest, ALineGivesThePlaceAsWritten) {
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+TEST(SettingsDestinations, ALineGivesThePlaceAsWritten) {
     const auto parsed = ParseDestination(" Lighthouse ", " shoreside  VALE, -1230.5, 80.25 ,12,90");
     ASSERT_TRUE(std::holds_alternative<taxi::OwnDestination>(parsed))
         << std::get<std::string>(parsed);
@@ -28,7 +36,7 @@ TEST(DestinationsSettingsTest, ALineGivesThePlaceAsWritten) {
     EXPECT_EQ(place.heading, static_cast<float>(90.0 * (3.14159265358979323846 / 180.0)));
 }
 
-TEST(DestinationsSettingsTest, EdgesOfTheCoordinatesAndHeadings) {
+TEST(SettingsDestinations, EdgesOfTheCoordinatesAndHeadings) {
     struct Case {
         const char* value;
         float x, heading;
@@ -55,7 +63,7 @@ TEST(DestinationsSettingsTest, EdgesOfTheCoordinatesAndHeadings) {
 
 // Every coordinate is the float nearest to what was written, as the C library's own
 // conversion rounds it: up to nine digits, at any place, ties to even.
-TEST(DestinationsSettingsTest, ACoordinateIsTheNearestFloatToItsDecimal) {
+TEST(SettingsDestinations, ACoordinateIsTheNearestFloatToItsDecimal) {
     std::mt19937 random(7);
     std::vector<std::string> written = {"2047.9375", "-2048",       "0.1",
                                         "1e0",       "0.000000001", "1234.56789",
@@ -91,7 +99,7 @@ TEST(DestinationsSettingsTest, ACoordinateIsTheNearestFloatToItsDecimal) {
 
 // Commas without spaces are a list all the same; a * after the first character and every
 // other printable character make a name the game's text prints as it is.
-TEST(DestinationsSettingsTest, ListsWithoutSpacesAndNamesWithPunctuationAreTaken) {
+TEST(SettingsDestinations, ListsWithoutSpacesAndNamesWithPunctuationAreTaken) {
     struct Case {
         const char* name;
         const char* value;
@@ -119,7 +127,7 @@ TEST(DestinationsSettingsTest, ListsWithoutSpacesAndNamesWithPunctuationAreTaken
 
 // The report shows each coordinate with the fewest places that read back as the same float:
 // as the player wrote it, not as the float's own digits.
-TEST(DestinationsSettingsTest, ACoordinateIsShownWithTheFewestPlacesThatGiveItBack) {
+TEST(SettingsDestinations, ACoordinateIsShownWithTheFewestPlacesThatGiveItBack) {
     struct Case {
         float value;
         const char* text;
@@ -145,7 +153,7 @@ TEST(DestinationsSettingsTest, ACoordinateIsShownWithTheFewestPlacesThatGiveItBa
     for (const Case& c : cases) EXPECT_EQ(CoordinateText(c.value), c.text) << c.value;
 }
 
-TEST(DestinationsSettingsTest, ALineThatFailsSaysWhy) {
+TEST(SettingsDestinations, ALineThatFailsSaysWhy) {
     struct Case {
         const char* name;
         const char* value;
@@ -217,6 +225,82 @@ TEST(DestinationsSettingsTest, ALineThatFailsSaysWhy) {
         const auto parsed = ParseDestination(c.name, c.value);
         ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.name << " = " << c.value;
         EXPECT_EQ(std::get<std::string>(parsed), c.problem);
+    }
+}
+
+TEST(SettingsDestinations, DestinationLinesAreTakenInOrderOrLeftOutWithTheirLine) {
+    const Settings settings = ParseSettings(
+        "[Destinations]\n"
+        "Lighthouse = Shoreside Vale, -1230.5, 80.25, 12, 90\n"
+        "Far = Portland, 3000, 0, 0, 0\n"
+        "Pier = portland, 1000, -920, 12, 180 ; by the water\n"
+        "Nowhere = Liberty, 0, 0, 0, 0\n");
+    ASSERT_EQ(settings.destinations.size(), 2u);
+    EXPECT_STREQ(settings.destinations[0].name.data(), "Lighthouse");
+    EXPECT_EQ(settings.destinations[0].island, taxi::Island::ShoresideVale);
+    EXPECT_STREQ(settings.destinations[1].name.data(), "Pier");
+    EXPECT_EQ(settings.destinations[1].island, taxi::Island::Portland);
+    EXPECT_EQ(settings.destinations[1].y, -920.0f);
+    EXPECT_EQ(settings.destinationLines, 4u);
+    EXPECT_THAT(Texts(settings),
+                ElementsAre("line 3: \"Far\" = \"Portland, 3000, 0, 0, 0\": x \"3000\" is outside "
+                            "-2048 to 2047.9375; left out",
+                            "line 5: \"Nowhere\" = \"Liberty, 0, 0, 0, 0\": no island is called "
+                            "\"Liberty\" (Portland, Staunton Island or Shoreside Vale); left out"));
+
+    // Thirty-two at most: the thirty-third is named and left out.
+    std::string many = "[Destinations]\n";
+    for (int i = 0; i < 33; ++i) many += "Place " + std::to_string(i) + " = Portland, 1, 2, 3, 0\n";
+    const Settings full = ParseSettings(many);
+    EXPECT_EQ(full.destinations.size(), static_cast<std::size_t>(taxi::maxOwnDestinations));
+    EXPECT_THAT(Texts(full),
+                ElementsAre("line 34: \"Place 32\": more than 32 places of one's own; left out"));
+}
+
+TEST(SettingsDestinations, APlaceTakenButLikelyNotAsMeantIsNamedAndStillAdded) {
+    struct Case {
+        const char* lines;  // under [Destinations]
+        std::size_t added;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"Pier = Portland, 1000, 12, -920, 90",
+         1,
+         {"line 2: \"Pier\": z -920 lies below -100, off the map (x, y and z in that order?); "
+          "added all the same"}},
+        {"Roof = Portland, 1000, -920, 1000.5, 90",
+         1,
+         {"line 2: \"Roof\": z 1000.5 lies above 1000, off the map (x, y and z in that order?); "
+          "added all the same"}},
+        {"Low = Portland, 1, 2, -100, 0\nHigh = Portland, 1, 2, 1000, 0", 2, {}},
+        {"Pier = Portland, 1, 2, 3, 0\nPier = Staunton Island, 1, 2, 3, 0", 2, {}},
+        {"Pier = Portland, 1, 2, 3, 0\n\nthe  PIER = portland, 5, 6, 7, 0\nPier = Portland, 1, "
+         "2, 3, 0",
+         3,
+         {"line 5: \"Pier\" (Portland) is added on line 2 already; the menu shows it twice; "
+          "added all the same"}},
+        {"Ammu-Nation = Portland, 1, 2, 3, 0",
+         1,
+         {"line 2: \"Ammu-Nation\" is the name of one of the game's own places, Ammu-Nation "
+          "(Portland); added all the same"}},
+        {"kenji's  casino = Portland, 1, 2, 3, 0",
+         1,
+         {"line 2: \"kenji's  casino\" is the name of one of the game's own places, Kenji's "
+          "Casino (Staunton Island); added all the same"}},
+        {"Pier (Portland) = Portland, 1, 2, 3, 0",
+         1,
+         {"line 2: the name \"Pier (Portland)\" ends in an island; the menu adds \"(Portland)\" "
+          "itself; added all the same"}},
+        {"Pier (staunton  island) = Portland, 1, 2, 3, 0",
+         1,
+         {"line 2: the name \"Pier (staunton  island)\" ends in an island; the menu adds "
+          "\"(Portland)\" itself; added all the same"}},
+        {"Pier (old) = Portland, 1, 2, 3, 0\nCallahan Point = Portland, 1, 2, 3, 0", 2, {}},
+    };
+    for (const Case& c : cases) {
+        const Settings settings = ParseSettings(std::string("[Destinations]\n") + c.lines + "\n");
+        EXPECT_EQ(settings.destinations.size(), c.added) << c.lines;
+        EXPECT_THAT(Texts(settings), ElementsAreArray(c.notices)) << c.lines;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "host/LoadReport.h"
+#include "report/LoadReport.h"
 
 #include <array>
 #include <optional>
@@ -9,7 +9,12 @@
 #error "TAXI_VERSION must carry the VERSION file's version"
 #endif
 
-namespace host {
+namespace report {
+
+using host::Cat;
+using host::Decimal;
+using host::Hex;
+using host::OutcomeKind;
 
 namespace {
 // The events of the six listed sites; the pad capture has a line of its own.
@@ -18,60 +23,6 @@ constexpr int eventSiteEvents = 4;
 
 const char* PluginVersion() {
     return TAXI_VERSION;
-}
-
-const char* ToString(LoadOutcome outcome) {
-    switch (outcome) {
-        case LoadOutcome::Attached:
-            return "attached";
-        case LoadOutcome::NotTheGame:
-            return "not the game";
-        case LoadOutcome::AnotherCopy:
-            return "another copy already running";
-        case LoadOutcome::OlderCopy:
-            return "an older copy serves";
-        case LoadOutcome::UnreadableHeader:
-            return "unreadable header";
-        case LoadOutcome::SiteUnreadable:
-            return "call site unreadable";
-        case LoadOutcome::SiteNotACall:
-            return "call site holds no call";
-        case LoadOutcome::SiteNotWritable:
-            return "call site not writable";
-        case LoadOutcome::SiteChanged:
-            return "call site changed while patched";
-        case LoadOutcome::NoStub:
-            return "no stub for a call site";
-        case LoadOutcome::SiteProtected:
-            return "call site protected";
-        case LoadOutcome::OutOfMemory:
-            return "out of memory";
-        case LoadOutcome::NotAttached:
-            return "not attached";
-    }
-    return "unknown";
-}
-
-LoadOutcome OutcomeOf(AttachStatus status) {
-    switch (status) {
-        case AttachStatus::Attached:
-            return LoadOutcome::Attached;
-        case AttachStatus::UnknownBuild:
-            return LoadOutcome::NotTheGame;
-        case AttachStatus::SiteUnreadable:
-            return LoadOutcome::SiteUnreadable;
-        case AttachStatus::SiteNotACall:
-            return LoadOutcome::SiteNotACall;
-        case AttachStatus::SiteNotWritable:
-            return LoadOutcome::SiteNotWritable;
-        case AttachStatus::SiteChanged:
-            return LoadOutcome::SiteChanged;
-        case AttachStatus::NoStub:
-            return LoadOutcome::NoStub;
-        case AttachStatus::NotYetAttached:
-            break;
-    }
-    return LoadOutcome::NotAttached;
 }
 
 std::string ProtectionName(std::uint32_t protection) {
@@ -106,19 +57,21 @@ std::string ProtectionName(std::uint32_t protection) {
     return text;
 }
 
-bool OwnSettingsApply(LoadOutcome outcome) {
+namespace {
+
+// Whether this copy's settings file and keys are in force: only when this copy is the one
+// that serves (or would, but for a call site it cannot use) the game.
+bool OwnSettingsApply(OutcomeKind outcome) {
     switch (outcome) {
-        case LoadOutcome::NotTheGame:
-        case LoadOutcome::AnotherCopy:
-        case LoadOutcome::OlderCopy:
-        case LoadOutcome::UnreadableHeader:
+        case OutcomeKind::NotTheGame:
+        case OutcomeKind::AnotherCopy:
+        case OutcomeKind::OlderCopy:
+        case OutcomeKind::UnreadableHeader:
             return false;
         default:
             return true;
     }
 }
-
-namespace {
 
 // "1.2.3" as its three numbers; none unless it is exactly that shape.
 std::optional<std::array<std::uint32_t, 3>> VersionNumbers(std::string_view text) {
@@ -168,11 +121,36 @@ std::string ToDoBesideAnotherCopy(const LoadFacts& facts) {
 
 std::string KnownBuilds() {
     std::string builds;
-    for (std::size_t i = 0; i < recognisedBuilds.size(); ++i) {
-        if (i > 0) builds += i + 1 == recognisedBuilds.size() ? " and " : ", ";
-        builds += Decimal(static_cast<std::uint32_t>(recognisedBuilds[i]));
+    for (std::size_t i = 0; i < host::recognisedBuilds.size(); ++i) {
+        if (i > 0) builds += i + 1 == host::recognisedBuilds.size() ? " and " : ", ";
+        builds += Decimal(static_cast<std::uint32_t>(host::recognisedBuilds[i]));
     }
     return builds;
+}
+
+std::string PadLine(const host::Outcome& pad) {
+    const std::string at = Hex(pad.site, 8);
+    const char* off = "pad: controller buttons off: ";
+    switch (pad.kind) {
+        case OutcomeKind::Attached:
+            return Cat({"pad: controller buttons on (capture call at ", at, ")"});
+        case OutcomeKind::NoCaptureCall:
+            return Cat({off, "no call of the capture in the pad update at ", at});
+        case OutcomeKind::SeveralCalls:
+            return Cat(
+                {off, Decimal(pad.found), " calls of the capture in the pad update at ", at});
+        case OutcomeKind::SiteUnreadable:
+            return Cat({off, "the pad update at ", at, " cannot be read"});
+        case OutcomeKind::SiteNotWritable:
+            return Cat({off, "the capture call at ", at, " cannot be written"});
+        case OutcomeKind::SiteChanged:
+            return Cat({off, "the capture call at ", at, " changed while it was patched"});
+        case OutcomeKind::NoStub:
+            return Cat({off, "no stub of ours could be made for the capture call at ", at});
+        default:  // no pad site tried
+            break;
+    }
+    return Cat({off, "not attached"});
 }
 
 }  // namespace
@@ -184,49 +162,14 @@ int CompareVersions(std::string_view a, std::string_view b) {
     return *x < *y ? -1 : *x > *y ? 1 : 0;
 }
 
-LoadFacts FactsOf(const HostIdentity& identity, const Attachment& attachment) {
+LoadFacts FactsOf(const host::HostIdentity& identity, const host::Attachment& attachment) {
     LoadFacts facts;
-    facts.outcome = OutcomeOf(attachment.Status());
+    facts.outcome = attachment.Result();
     facts.build = identity.version;
     facts.moduleBase = identity.moduleBase;
-    facts.site = attachment.FailedSite();
-    facts.siteByte = attachment.FailedSiteBytes()[0];
-    facts.pad = attachment.PadSiteStatus();
-    facts.padSite = attachment.SiteAddress(padSiteIndex);
-    facts.padUpdate = attachment.PadUpdateAddress();
-    facts.padCaptureCalls = attachment.PadCaptureCalls();
+    facts.pad = attachment.PadResult();
     return facts;
 }
-
-namespace {
-
-std::string PadLine(const LoadFacts& facts) {
-    const std::string update = Hex(facts.padUpdate, 8);
-    const std::string site = Hex(facts.padSite, 8);
-    const char* off = "pad: controller buttons off: ";
-    switch (facts.pad) {
-        case PadStatus::Attached:
-            return Cat({"pad: controller buttons on (capture call at ", site, ")"});
-        case PadStatus::NoCaptureCall:
-            return Cat({off, "no call of the capture in the pad update at ", update});
-        case PadStatus::SeveralCalls:
-            return Cat({off, Decimal(static_cast<std::uint32_t>(facts.padCaptureCalls)),
-                        " calls of the capture in the pad update at ", update});
-        case PadStatus::Unreadable:
-            return Cat({off, "the pad update at ", update, " cannot be read"});
-        case PadStatus::SiteNotWritable:
-            return Cat({off, "the capture call at ", site, " cannot be written"});
-        case PadStatus::SiteChanged:
-            return Cat({off, "the capture call at ", site, " changed while it was patched"});
-        case PadStatus::NoStub:
-            return Cat({off, "no stub of ours could be made for the capture call at ", site});
-        case PadStatus::NotYetAttached:
-            break;
-    }
-    return Cat({off, "not attached"});
-}
-
-}  // namespace
 
 std::vector<std::string> LoadReportLines(const LoadFacts& facts,
                                          const std::vector<std::string>& extra) {
@@ -239,8 +182,8 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
 
     const std::string base = Hex(facts.moduleBase, 8);
     const std::string build = Decimal(static_cast<std::uint32_t>(facts.build));
-    switch (facts.outcome) {
-        case LoadOutcome::AnotherCopy:
+    switch (facts.outcome.kind) {
+        case OutcomeKind::AnotherCopy:
             lines.push_back(facts.otherCopyPath.empty()
                                 ? std::string("found: another copy already running: the call "
                                               "sites lead into its stubs")
@@ -249,16 +192,16 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
                                            ? ""
                                            : Cat({" (", facts.otherCopyVersion, ")"})}));
             break;
-        case LoadOutcome::OlderCopy:
+        case OutcomeKind::OlderCopy:
             lines.push_back(Cat({"found: an older copy (",
                                  facts.otherCopyVersion.empty() ? std::string("before 1.1.0")
                                                                 : facts.otherCopyVersion,
                                  ") serves at ", facts.otherCopyPath, ": delete it"}));
             break;
-        case LoadOutcome::UnreadableHeader:
+        case OutcomeKind::UnreadableHeader:
             lines.push_back(Cat({"found: the program's header is unreadable, module base ", base}));
             break;
-        case LoadOutcome::NotTheGame:
+        case OutcomeKind::NotTheGame:
             lines.push_back(Cat({"found: not the game (no known build), module base ", base}));
             break;
         default:
@@ -266,49 +209,49 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
             break;
     }
 
-    const std::string site = Hex(facts.site, 8);
-    switch (facts.outcome) {
-        case LoadOutcome::Attached:
-            lines.push_back(Cat({"attached: ", Decimal(callSiteCount), " call sites of ",
+    const std::string site = Hex(facts.outcome.site, 8);
+    switch (facts.outcome.kind) {
+        case OutcomeKind::Attached:
+            lines.push_back(Cat({"attached: ", Decimal(host::callSiteCount), " call sites of ",
                                  Decimal(eventSiteEvents), " events; the service runs"}));
-            lines.push_back(PadLine(facts));
+            lines.push_back(PadLine(facts.pad));
             break;
-        case LoadOutcome::SiteUnreadable:
+        case OutcomeKind::SiteUnreadable:
             lines.push_back(
                 Cat({"inactive: the call site at ", site, " cannot be read; nothing attached"}));
             break;
-        case LoadOutcome::SiteNotACall:
+        case OutcomeKind::SiteNotACall:
             lines.push_back(
-                Cat({"inactive: the call site at ", site, " holds ", Hex(facts.siteByte, 2),
-                     ", not a call (", Hex(callOpcode, 2), "); nothing attached"}));
+                Cat({"inactive: the call site at ", site, " holds ", Hex(facts.outcome.found, 2),
+                     ", not a call (", Hex(host::callOpcode, 2), "); nothing attached"}));
             break;
-        case LoadOutcome::SiteNotWritable:
+        case OutcomeKind::SiteNotWritable:
             lines.push_back(
                 Cat({"inactive: the call site at ", site, " cannot be written; nothing attached"}));
             break;
-        case LoadOutcome::SiteChanged:
+        case OutcomeKind::SiteChanged:
             lines.push_back(Cat({"inactive: the call site at ", site,
                                  " changed while it was patched; nothing attached"}));
             break;
-        case LoadOutcome::NoStub:
+        case OutcomeKind::NoStub:
             lines.push_back(Cat({"inactive: no stub of ours could be made for the call site at ",
                                  site, "; nothing attached"}));
             break;
-        case LoadOutcome::SiteProtected:
+        case OutcomeKind::SiteProtected:
             lines.push_back(
                 Cat({"inactive: the call site at ", site, " lies in a page that is ",
-                     ProtectionName(facts.siteProtection), ", not open code; nothing attached"}));
+                     ProtectionName(facts.outcome.found), ", not open code; nothing attached"}));
             break;
-        case LoadOutcome::OutOfMemory:
+        case OutcomeKind::OutOfMemory:
             lines.push_back("inactive: memory ran out while loading; nothing attached");
             break;
-        case LoadOutcome::AnotherCopy:
+        case OutcomeKind::AnotherCopy:
             lines.push_back(
                 "inactive: this copy stays out of the way; nothing attached, and its settings "
                 "file is not used");
             lines.push_back(ToDoBesideAnotherCopy(facts));
             break;
-        case LoadOutcome::OlderCopy:
+        case OutcomeKind::OlderCopy:
             // It has no settings file: 1.0.0 ran on the default keys.
             lines.push_back(
                 "inactive: this copy stays out of the way while the older one serves, on its "
@@ -316,7 +259,7 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
             lines.push_back(Cat({"to do: delete ", facts.otherCopyPath, " and keep this copy (",
                                  PluginVersion(), "); this one serves from the next start"}));
             break;
-        case LoadOutcome::NotTheGame:
+        case OutcomeKind::NotTheGame:
             lines.push_back("inactive: nothing attached");
             lines.push_back(Cat({"known: builds ", KnownBuilds(), " of the game's executable"}));
             lines.push_back(
@@ -325,17 +268,19 @@ std::vector<std::string> LoadReportLines(const LoadFacts& facts,
                 "executable is not modified (a patch, a crack or a no-CD fix changes the code "
                 "the plug-in looks for)");
             break;
-        case LoadOutcome::UnreadableHeader:
-        case LoadOutcome::NotAttached:
+        case OutcomeKind::UnreadableHeader:
+        case OutcomeKind::NotAttached:
+        case OutcomeKind::NoCaptureCall:  // the pad site's alone
+        case OutcomeKind::SeveralCalls:
             lines.push_back("inactive: nothing attached");
             break;
     }
-    if (facts.unrestoredSite != none) {
+    if (facts.unrestoredSite != host::none) {
         lines.push_back(
             Cat({"warning: the protection of the code at ", Hex(facts.unrestoredSite, 8),
                  " could not be put back after the write"}));
     }
-    if (OwnSettingsApply(facts.outcome)) lines.insert(lines.end(), extra.begin(), extra.end());
+    if (OwnSettingsApply(facts.outcome.kind)) lines.insert(lines.end(), extra.begin(), extra.end());
     return lines;
 }
 
@@ -353,4 +298,4 @@ std::string LoadReportText(const std::vector<std::string>& lines) {
     return text;
 }
 
-}  // namespace host
+}  // namespace report
