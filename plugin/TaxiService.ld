@@ -2,8 +2,9 @@
 SECTIONS
 {
   /* The unwind tables of the runtime's C objects: nothing registers them, since the DLL is
-     linked without crtbegin.o, and nothing unwinds. */
-  /DISCARD/ : { *(.eh_frame*) }
+     linked without crtbegin.o, and nothing unwinds. And the export directory, which would
+     list nothing: an ASI loader only loads the file, and the DLL exports no symbol. */
+  /DISCARD/ : { *(.eh_frame*) *(.edata) }
 }
 INSERT BEFORE .data;
 

@@ -15,7 +15,7 @@ constexpr std::int32_t objectiveLeaveForCab = 13;
 constexpr std::int32_t objectiveEnterAsPassenger = 14;
 }  // namespace
 
-void TaxiManager::HailAccepted() {
+[[gnu::cold]] void TaxiManager::HailAccepted() {
     if (!InputDue(gate::hail)) return;
 
     // While the player's sub-record says busy no cab is hailed, and the stamp is kept so the
@@ -84,7 +84,7 @@ bool TaxiManager::IsCabWithCabDriver(HostAddress v) {
            IsCabDriverModel(host_.Read(driver, ped::modelId));
 }
 
-void TaxiManager::HoldCab(HostAddress cab) {
+[[gnu::cold]] void TaxiManager::HoldCab(HostAddress cab) {
     const std::uint32_t now = host_.HostClock();
     host_.Write(cab, vehicle::holdMode, std::uint8_t{5});
     host_.Write(cab, vehicle::driveStatus, std::uint8_t{11});

@@ -76,7 +76,7 @@ void TaxiManager::StepCursor(std::int8_t (*step)(const DestinationCatalogue&, ho
     host_.HostPlaySound(menuSound, 0);
 }
 
-void TaxiManager::ConfirmDestination() {
+[[gnu::cold]] void TaxiManager::ConfirmDestination() {
     const Destination& e = catalogue_[state_.selectedIndex];
     const auto island = static_cast<std::int32_t>(e.island);
     if (!IsIslandOpen(host_, island)) {
@@ -110,7 +110,7 @@ void TaxiManager::ConfirmDestination() {
     StartTrip();
 }
 
-void TaxiManager::StartTrip() {
+[[gnu::cold]] void TaxiManager::StartTrip() {
     const Destination& e = catalogue_[state_.selectedIndex];
     const HostAddress cab = state_.taxi;
 

@@ -36,7 +36,7 @@ void TaxiManager::RideActions() {
     }
 }
 
-void TaxiManager::StartSkip() {
+[[gnu::cold]] void TaxiManager::StartSkip() {
     const std::uint32_t now = host_.HostClock();
     state_.lastInputTime = now;
     state_.inputStamped = true;
@@ -75,7 +75,7 @@ void TaxiManager::AdvanceSkip() {
     }
 }
 
-void TaxiManager::FadeIn() {
+[[gnu::cold]] void TaxiManager::FadeIn() {
     host_.HostSetFadeColour(0, 0, 0);
     host_.HostFade(fadeInSeconds, fadeInDirection);
     state_.fadeInPending = false;

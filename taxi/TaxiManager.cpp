@@ -40,7 +40,7 @@ void TaxiManager::RefreshPlayerPed() {
     state_.playerPed = host_.HostPlayerPed();
 }
 
-void TaxiManager::ResetState() {
+[[gnu::cold]] void TaxiManager::ResetState() {
     // The host starts a new game: forget the ride without touching any host record. The
     // cursor and the player's ped survive. The host never resets its maximum wanted level
     // (only a load and the script command set it), so a cap of ours still lowered goes back
@@ -155,7 +155,7 @@ bool TaxiManager::CabStillThere() {
            state_.taxiSlotFlags;
 }
 
-void TaxiManager::ForgetCab() {
+[[gnu::cold]] void TaxiManager::ForgetCab() {
     // The slot may hold another vehicle by now, a mission's or the player's own: nothing of
     // ours may reach it, and the trip under way ends unpaid.
     if (state_.fadeInPending || state_.skipActive) {
@@ -180,7 +180,7 @@ void TaxiManager::LowerWantedCap() {
     host_.HostRideModeSignal(0);
 }
 
-void TaxiManager::RestoreWantedCap() {
+[[gnu::cold]] void TaxiManager::RestoreWantedCap() {
     constexpr std::int32_t hostMaximum = 6;
     const std::int32_t before = state_.wantedCapBefore;
     const bool known = state_.wantedCapLowered && before >= 0 && before <= hostMaximum;

@@ -60,6 +60,10 @@ inline constexpr bool IsCabDriverModel(std::uint16_t model) {
     return model == 7 || model == 8;
 }
 
+// What runs once at start-up, or once per press, ride or game (the hail's work, the confirm,
+// the trip's and the skip's start, the fare, the ride's end, the reset) is marked cold where
+// it is defined: compiled for size and kept out of the way of the code a frame runs, which
+// keeps the build's optimisation (bench/callgrind.sh counts it).
 class TaxiManager {
   public:
     // Subscribes the handlers, in the order ped-cache, reset, draw, process, pad-capture. The
