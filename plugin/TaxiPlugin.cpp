@@ -37,6 +37,8 @@ TaxiPlugin::TaxiPlugin()
 }
 
 TaxiPlugin::~TaxiPlugin() {
+    // The sites first, and the handlers still running on a game thread waited for; the members
+    // then go in reverse, the claim's marker last.
     dispatchers_.Release();
     standAsideSettings = nullptr;
 }
