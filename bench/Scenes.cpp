@@ -25,7 +25,7 @@ host::Host& ServiceHost(sim::SimHost& sim, TraceHost& trace, bool traced) {
 }  // namespace
 
 Scene::Scene(Scenario scenario, bool traced)
-    : scenario_(scenario), taxi_(ServiceHost(sim, trace, traced), state_, seam_) {
+    : scenario_(scenario), taxi_(ServiceHost(sim, trace, traced), state_, seam_, catalogue_) {
     // The log would make every logged host call allocate and cost more than the service.
     sim.logging = false;
     sim.onFault = [](const std::string& fault) {

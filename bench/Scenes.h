@@ -73,6 +73,7 @@ class Scene {
     Scenario scenario_;
     NullSeam seam_;
     taxi::TaxiState state_;
+    const taxi::DestinationCatalogue catalogue_;  // the game's places
     taxi::TaxiManager taxi_;
     std::uint32_t frameMs_ = 16;
     host::Vec3 playerPosition_{};

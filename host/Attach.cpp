@@ -155,12 +155,6 @@ void Attachment::Fail(const Outcome& outcome) {
     result_ = outcome;
 }
 
-void Attachment::RunHandlers(std::size_t siteIndex, std::int32_t hostResult) const {
-    if (siteIndex >= siteCount) return;
-    // The lists are complete once the service is constructed; handlers never subscribe.
-    for (const Handler& handler : handlers_[Index(EventOf(siteIndex))]) handler(hostResult);
-}
-
 void Attachment::Detach() {
     for (std::size_t i = siteCount; i-- > 0;) {
         Site& site = sites_[i];

@@ -112,8 +112,13 @@ class Attachment final : public EventSeam {
 
     // What a site's stub runs after the host's function returned: the handlers of the site's
     // event, in subscription order, each handed what the function returned (the pad capture's
-    // stub hands it over; the other stubs hand 0).
-    void RunHandlers(std::size_t siteIndex, std::int32_t hostResult = 0) const;
+    // stub hands it over; the other stubs hand 0). Inline, in the dispatch each frame runs:
+    // the rest of the attachment is start-up code.
+    void RunHandlers(std::size_t siteIndex, std::int32_t hostResult = 0) const {
+        if (siteIndex >= siteCount) return;
+        // The lists are complete once the service is constructed; handlers never subscribe.
+        for (const Handler& handler : handlers_[Index(EventOf(siteIndex))]) handler(hostResult);
+    }
 
     // Puts the saved bytes back at every site that still holds our call, and gives every
     // stub back. Also on destruction.

@@ -78,7 +78,9 @@ CommandContext& ContextFor(std::uint16_t code) {
 
 }  // namespace
 
-bool ScriptCommand(Host& host, std::uint16_t code, std::initializer_list<ScriptArg> args) {
+// Sent at a press or at a ride's end, not in every frame: cold, so compiled for size.
+[[gnu::cold]] bool ScriptCommand(Host& host, std::uint16_t code,
+                                 std::initializer_list<ScriptArg> args) {
     CommandContext& context = ContextFor(code);
     context.Rebuild();
 

@@ -6,8 +6,8 @@
 // holds a target, the containers stay tiny); should one be reached anyway, the process ends
 // here, as the unhandled exception would have ended it, without unwinding anything.
 //
-// The library functions below replace the ones in libstdc++.a: a static link takes the
-// definition it finds in the DLL's own objects first.
+// The library functions below replace the ones in libstdc++.a and libmingw32.a: a static link
+// takes the definition it finds in the DLL's own objects first.
 
 #include <atomic>
 #include <cstddef>
@@ -138,3 +138,9 @@ void __throw_invalid_argument(const char*) {
 }
 
 }  // namespace std
+
+// The MinGW start-up object applies the runtime pseudo-relocations of the image here, at the
+// attach: the fixes that the linker leaves for data imported from a DLL without dllimport.
+// The DLL imports no data, so there are none (TaxiService.ld fails the link otherwise), and
+// the runtime's own relocator would only bring in its error printing and section walking.
+extern "C" void _pei386_runtime_relocator() {}

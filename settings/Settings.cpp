@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "host/Cat.h"
@@ -289,8 +290,12 @@ class Parser {
     template <typename Text>
     void Problem(std::size_t line, const Text& text) {
         if (settings_.problemCount++ >= listedProblemLimit) return;
+        List(line, text());
+    }
+    // Once, not at each of the problems' call sites.
+    void List(std::size_t line, std::string text) {
         if (settings_.problems.empty()) settings_.problems.reserve(listedProblemLimit);
-        settings_.problems.push_back({line, text()});
+        settings_.problems.push_back({line, std::move(text)});
     }
 
     void Line(std::size_t number, std::string_view line) {

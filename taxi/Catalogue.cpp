@@ -41,20 +41,21 @@ constexpr std::array<Destination, fixedDestinationCount> fixedDestinations = {{
 
 }  // namespace
 
-constinit DestinationCatalogue destinationCatalogue{fixedDestinations};
-
 static_assert(offsetof(Destination, y) == offsetof(Destination, x) + sizeof(float) &&
                   offsetof(Destination, z) == offsetof(Destination, y) + sizeof(float),
               "the host reads x, y, z as three consecutive floats");
 
-int DestinationCatalogue::Build(const OwnDestination* own, int count) {
-    count_ = 0;
-    lastPortland_ = -1;
-    lastStaunton_ = -1;
+// A catalogue is built once, at start-up: cold, so that it is compiled for size, as the other
+// start-up code is (cmake/ProductCode.cmake), while the cursor's steps below keep their speed.
+[[gnu::cold]] DestinationCatalogue::DestinationCatalogue() {
     for (const Destination& entry : fixedDestinations) Append(entry);
+}
+
+[[gnu::cold]] DestinationCatalogue::DestinationCatalogue(std::span<const OwnDestination> own)
+    : DestinationCatalogue() {
     int taken = 0;
-    for (int i = 0; i < count && taken < maxOwnDestinations; ++i) {
-        const OwnDestination& place = own[i];
+    for (const OwnDestination& place : own) {
+        if (taken == maxOwnDestinations) break;
         const char* island = IslandName(place.island);
         if (island == nullptr) continue;
         // The name as the game's places have it: "name (island)", cut to the room there is.
@@ -71,7 +72,18 @@ int DestinationCatalogue::Build(const OwnDestination* own, int count) {
         Append({name.data(), place.x, place.y, place.z, place.heading, place.island});
         ++taken;
     }
-    return taken;
+}
+
+[[gnu::cold]] void DestinationCatalogue::Append(const Destination& entry) {
+    int at = count_;
+    if (entry.island == Island::Portland) at = lastPortland_ + 1;
+    if (entry.island == Island::StauntonIsland) at = lastStaunton_ + 1;
+    for (int i = count_; i > at; --i)
+        entries_[static_cast<std::size_t>(i)] = entries_[static_cast<std::size_t>(i - 1)];
+    entries_[static_cast<std::size_t>(at)] = entry;
+    ++count_;
+    if (entry.island == Island::Portland) ++lastPortland_;
+    if (entry.island != Island::ShoresideVale) ++lastStaunton_;
 }
 
 const Destination& GameDestination(int index) {
@@ -102,8 +114,8 @@ bool IsIslandOpen(host::Host& host, std::int32_t island) {
     return false;
 }
 
-std::int8_t NextDestinationIndex(host::Host& host, std::int8_t index) {
-    const DestinationCatalogue& c = destinationCatalogue;
+std::int8_t NextDestinationIndex(const DestinationCatalogue& c, host::Host& host,
+                                 std::int8_t index) {
     int next = index + 1;
     if (index == c.LastPortlandIndex()) {
         next = host.HostStauntonIslandOpen() != 0 ? c.LastPortlandIndex() + 1 : 0;
@@ -113,8 +125,8 @@ std::int8_t NextDestinationIndex(host::Host& host, std::int8_t index) {
     return static_cast<std::int8_t>(next >= c.Count() ? 0 : next);
 }
 
-std::int8_t PreviousDestinationIndex(host::Host& host, std::int8_t index) {
-    const DestinationCatalogue& c = destinationCatalogue;
+std::int8_t PreviousDestinationIndex(const DestinationCatalogue& c, host::Host& host,
+                                     std::int8_t index) {
     if (index != 0) return static_cast<std::int8_t>(index - 1);
     // Shoreside Vale first: with it open the ring reaches back through Staunton Island.
     if (host.HostShoresideValeOpen() != 0) return c.LastIndex();

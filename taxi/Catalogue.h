@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace host {
 class Host;
@@ -46,23 +47,23 @@ struct OwnDestination {
     Island island = Island::Portland;
 };
 
+// The catalogue in force: the game's places, and a player's own given at its construction.
+// The start-up builds the one the service uses, once, before the service exists, and hands it
+// to the service, which only reads it; tests make their own.
 class DestinationCatalogue {
   public:
-    // The game's places, in place before anything runs (the catalogue is constant-initialised).
-    constexpr explicit DestinationCatalogue(
-        const std::array<Destination, fixedDestinationCount>& fixed) {
-        for (const Destination& entry : fixed) Append(entry);
-    }
+    // The game's places alone.
+    DestinationCatalogue();
+    // The game's places, then each own place at the end of its island's block. Places beyond
+    // maxOwnDestinations, or of no known island, are left out.
+    explicit DestinationCatalogue(std::span<const OwnDestination> own);
+    // An own place's name points into the catalogue itself.
     DestinationCatalogue(const DestinationCatalogue&) = delete;
     DestinationCatalogue& operator=(const DestinationCatalogue&) = delete;
 
-    // Back to the game's 24 places, then each own place at the end of its island's block.
-    // Called once at load, before the service exists; the catalogue is read-only after.
-    // Places beyond maxOwnDestinations, or of no known island, are left out; the count of
-    // those taken is returned.
-    int Build(const OwnDestination* own, int count);
-
     int Count() const { return count_; }
+    // The own places taken.
+    int OwnCount() const { return count_ - fixedDestinationCount; }
     // The last index of each block; a block always holds the game's own places.
     std::int8_t LastPortlandIndex() const { return static_cast<std::int8_t>(lastPortland_); }
     std::int8_t LastStauntonIndex() const { return static_cast<std::int8_t>(lastStaunton_); }
@@ -75,18 +76,11 @@ class DestinationCatalogue {
 
   private:
     // Into the block of the entry's island: the blocks that follow move up by one.
-    constexpr void Append(const Destination& entry) {
-        int at = count_;
-        if (entry.island == Island::Portland) at = lastPortland_ + 1;
-        if (entry.island == Island::StauntonIsland) at = lastStaunton_ + 1;
-        for (int i = count_; i > at; --i)
-            entries_[static_cast<std::size_t>(i)] = entries_[static_cast<std::size_t>(i - 1)];
-        entries_[static_cast<std::size_t>(at)] = entry;
-        ++count_;
-        if (entry.island == Island::Portland) ++lastPortland_;
-        if (entry.island != Island::ShoresideVale) ++lastStaunton_;
-    }
+    void Append(const Destination& entry);
 
+    // Not in read-only memory even in a const catalogue: the host is handed pointers into it
+    // (a skip passes the entry's x, y, z), and the host's functions are not ours to promise
+    // they only read.
     std::array<Destination, maxDestinationCount> entries_{};
     // "name (Staunton Island)": room for the longest name and the longest island.
     std::array<std::array<char, maxOwnNameLength + 20>, maxOwnDestinations> ownNames_{};
@@ -96,24 +90,19 @@ class DestinationCatalogue {
     int lastStaunton_ = -1;
 };
 
-// Never changed after load, but not placed in read-only memory either: the host is handed
-// pointers into it (a skip passes the entry's x, y, z), and the host's functions are not
-// ours to promise they only read.
-extern DestinationCatalogue destinationCatalogue;
-
-inline const Destination& CatalogueEntry(std::int8_t index) {
-    return destinationCatalogue[index];
-}
-
 bool IsIslandOpen(host::Host& host, std::int32_t island);
-std::int8_t NextDestinationIndex(host::Host& host, std::int8_t index);
-std::int8_t PreviousDestinationIndex(host::Host& host, std::int8_t index);
+// The cursor's ring through a catalogue: one step right or left from an index, over the
+// islands the host has open; a locked island is skipped at its neighbour's block boundary.
+std::int8_t NextDestinationIndex(const DestinationCatalogue& catalogue, host::Host& host,
+                                 std::int8_t index);
+std::int8_t PreviousDestinationIndex(const DestinationCatalogue& catalogue, host::Host& host,
+                                     std::int8_t index);
 // The help message that explains a locked island, or nullptr for an island without one.
 const char* BridgeMessage(std::int32_t island);
 // "Portland", "Staunton Island", "Shoreside Vale"; nullptr for any other value.
 const char* IslandName(Island island);
-// One of the game's own places, 0 to fixedDestinationCount - 1, whatever the catalogue holds
-// now.
+// One of the game's own places by its index among them, 0 to fixedDestinationCount - 1,
+// whatever places of one's own a catalogue adds.
 const Destination& GameDestination(int index);
 
 }  // namespace taxi

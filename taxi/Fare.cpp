@@ -15,7 +15,7 @@ constexpr std::int32_t onFootTimeoutMs = 8000;
 constexpr std::uint32_t releaseDelayMs = 5000;
 }  // namespace
 
-void TaxiManager::ChargeFare(HostAddress ped, HostAddress cab) {
+[[gnu::cold]] void TaxiManager::ChargeFare(HostAddress ped, HostAddress cab) {
     const float d = Distance(state_.tripStart, host_.HostEntityPosition(cab));
     const std::int32_t total = AddFares(state_.accumulatedFare, LegCost(d));
     const bool free = farePerTenUnits_ == 0;
@@ -42,7 +42,7 @@ std::int32_t TaxiManager::LegCost(float distance) const {
     return ScaleFare(LegFare(distance), farePerTenUnits_);
 }
 
-void TaxiManager::EndRide() {
+[[gnu::cold]] void TaxiManager::EndRide() {
     const HostAddress cab = state_.taxi;
     // A skip cut short still gives the player back the screen and the controls.
     if (state_.fadeInPending) {

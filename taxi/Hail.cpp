@@ -13,16 +13,9 @@ constexpr float hailRange = 10.0f;
 constexpr float driverReadinessMinimum = 1.0f;
 constexpr std::int32_t objectiveLeaveForCab = 13;
 constexpr std::int32_t objectiveEnterAsPassenger = 14;
-
-bool IsCabModel(std::uint16_t model) {
-    return model == 110 || model == 128;
-}
-bool IsCabDriverModel(std::uint16_t model) {
-    return model == 7 || model == 8;
-}
 }  // namespace
 
-void TaxiManager::HailAccepted() {
+[[gnu::cold]] void TaxiManager::HailAccepted() {
     if (!InputDue(gate::hail)) return;
 
     // While the player's sub-record says busy no cab is hailed, and the stamp is kept so the
@@ -91,7 +84,7 @@ bool TaxiManager::IsCabWithCabDriver(HostAddress v) {
            IsCabDriverModel(host_.Read(driver, ped::modelId));
 }
 
-void TaxiManager::HoldCab(HostAddress cab) {
+[[gnu::cold]] void TaxiManager::HoldCab(HostAddress cab) {
     const std::uint32_t now = host_.HostClock();
     host_.Write(cab, vehicle::holdMode, std::uint8_t{5});
     host_.Write(cab, vehicle::driveStatus, std::uint8_t{11});

@@ -26,14 +26,14 @@ bool TaxiManager::RadarMarkerOffered() {
 std::int8_t TaxiManager::NextEntry(std::int8_t index) {
     if (index == radarMarkerIndex) return 0;
     // The ring wraps to entry 0 from its last entry only: the marker stands between.
-    const std::int8_t next = NextDestinationIndex(host_, index);
+    const std::int8_t next = NextDestinationIndex(catalogue_, host_, index);
     return next == 0 && RadarMarkerOffered() ? radarMarkerIndex : next;
 }
 
 std::int8_t TaxiManager::PreviousEntry(std::int8_t index) {
-    if (index == radarMarkerIndex) return PreviousDestinationIndex(host_, 0);
+    if (index == radarMarkerIndex) return PreviousDestinationIndex(catalogue_, host_, 0);
     if (index == 0 && RadarMarkerOffered()) return radarMarkerIndex;
-    return PreviousDestinationIndex(host_, index);
+    return PreviousDestinationIndex(catalogue_, host_, index);
 }
 
 std::int8_t TaxiManager::MenuOpensOn() {

@@ -22,8 +22,7 @@ bool TaxiManager::RidingEntryTest() {
     const HostAddress driver = host_.Read(state_.taxi, vehicle::driver);
     if (driver == host::none) return false;
     if (host_.Read(driver, ped::pedState) != pedstate::riding) return false;
-    const std::uint16_t model = host_.Read(driver, ped::modelId);
-    return model == 7 || model == 8;
+    return IsCabDriverModel(host_.Read(driver, ped::modelId));
 }
 
 void TaxiManager::ProcessRiding() {
@@ -77,13 +76,13 @@ void TaxiManager::StepCursor(std::int8_t (TaxiManager::*step)(std::int8_t)) {
     host_.HostPlaySound(menuSound, 0);
 }
 
-void TaxiManager::ConfirmDestination() {
+[[gnu::cold]] void TaxiManager::ConfirmDestination() {
     // The marker is read again: it may have moved, or gone, since the menu showed it.
     const bool toMarker = state_.selectedIndex == radarMarkerIndex;
     Destination marker{};
     FixedText markerName;
     if (toMarker && !RadarMarkerToConfirm(marker, markerName)) return;
-    const Destination& e = toMarker ? marker : CatalogueEntry(state_.selectedIndex);
+    const Destination& e = toMarker ? marker : catalogue_[state_.selectedIndex];
     const auto island = static_cast<std::int32_t>(e.island);
     if (!IsIslandOpen(host_, island)) {
         if (const char* message = BridgeMessage(island)) ShowHelpMessage(message);
@@ -116,7 +115,7 @@ void TaxiManager::ConfirmDestination() {
     StartTrip(e);
 }
 
-void TaxiManager::StartTrip(const Destination& e) {
+[[gnu::cold]] void TaxiManager::StartTrip(const Destination& e) {
     const HostAddress cab = state_.taxi;
 
     state_.tripStart = CabPosition();

@@ -37,7 +37,7 @@ void TaxiManager::RideActions() {
     }
 }
 
-void TaxiManager::StartSkip() {
+[[gnu::cold]] void TaxiManager::StartSkip() {
     const std::uint32_t now = host_.HostClock();
     state_.lastInputTime = now;
     state_.inputStamped = true;
@@ -57,7 +57,7 @@ void TaxiManager::AdvanceSkip() {
         SkipToRadarMarker();
     }
     if (state_.skipActive && MoreThanElapsed(now, state_.skipStartTime, moveDelayMs)) {
-        const Destination& e = CatalogueEntry(state_.tripDestinationIndex);
+        const Destination& e = catalogue_[state_.tripDestinationIndex];
         const host::HostAddress cab = state_.taxi;
         HoldCab(cab);
         host_.HostTeleportBegin(cab);
@@ -80,7 +80,7 @@ void TaxiManager::AdvanceSkip() {
     }
 }
 
-void TaxiManager::FadeIn() {
+[[gnu::cold]] void TaxiManager::FadeIn() {
     host_.HostSetFadeColour(0, 0, 0);
     host_.HostFade(fadeInSeconds, fadeInDirection);
     state_.fadeInPending = false;

@@ -12,19 +12,27 @@ using host::Handler;
 using host::HostEvent;
 namespace ped = host::ped;
 
-TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
-                         const KeyMap& keys, const PadMap& buttons, std::int32_t farePerTenUnits,
-                         bool radarMarker)
+// Run once, at start-up: cold, so that it is compiled for size, as the other start-up code is
+// (cmake/ProductCode.cmake), while the handlers in this file keep their speed.
+[[gnu::cold]] TaxiManager::TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
+                                       const DestinationCatalogue& catalogue, const KeyMap& keys,
+                                       const PadMap& buttons, std::int32_t farePerTenUnits,
+                                       bool radarMarker)
     : host_(host),
       state_(state),
+      catalogue_(catalogue),
       keyTable_(KeyTableOf(keys)),
       padTable_(PadTableOf(buttons)),
       farePerTenUnits_(farePerTenUnits < 0 ? 0 : farePerTenUnits),
       radarMarker_(radarMarker) {
-    events.Subscribe(HostEvent::PedCache, Handler::Closure([this] { RefreshPlayerPed(); }));
-    events.Subscribe(HostEvent::Reset, Handler::Closure([this] { ResetState(); }));
-    events.Subscribe(HostEvent::Draw, Handler::Closure([this] { DrawTexts(); }));
-    events.Subscribe(HostEvent::Process, Handler::Closure([this] { ProcessFrame(); }));
+    // Each a closure of the host's result, which only the pad capture uses: one call from the
+    // event to the handler.
+    events.Subscribe(HostEvent::PedCache,
+                     Handler::OfResult([this](std::int32_t) { RefreshPlayerPed(); }));
+    events.Subscribe(HostEvent::Reset, Handler::OfResult([this](std::int32_t) { ResetState(); }));
+    events.Subscribe(HostEvent::Draw, Handler::OfResult([this](std::int32_t) { DrawTexts(); }));
+    events.Subscribe(HostEvent::Process,
+                     Handler::OfResult([this](std::int32_t) { ProcessFrame(); }));
     // Last: it is optional, and attaches only beside the four.
     events.Subscribe(HostEvent::PadCapture,
                      Handler::OfResult([this](std::int32_t result) { CapturePad(result); }));
@@ -34,7 +42,7 @@ void TaxiManager::RefreshPlayerPed() {
     state_.playerPed = host_.HostPlayerPed();
 }
 
-void TaxiManager::ResetState() {
+[[gnu::cold]] void TaxiManager::ResetState() {
     // The host starts a new game: forget the ride without touching any host record. The
     // cursor and the player's ped survive. The host never resets its maximum wanted level
     // (only a load and the script command set it), so a cap of ours still lowered goes back
@@ -150,7 +158,7 @@ bool TaxiManager::CabStillThere() {
            state_.taxiSlotFlags;
 }
 
-void TaxiManager::ForgetCab() {
+[[gnu::cold]] void TaxiManager::ForgetCab() {
     // The slot may hold another vehicle by now, a mission's or the player's own: nothing of
     // ours may reach it, and the trip under way ends unpaid.
     if (state_.fadeInPending || state_.skipActive) {
@@ -175,7 +183,7 @@ void TaxiManager::LowerWantedCap() {
     host_.HostRideModeSignal(0);
 }
 
-void TaxiManager::RestoreWantedCap() {
+[[gnu::cold]] void TaxiManager::RestoreWantedCap() {
     constexpr std::int32_t hostMaximum = 6;
     const std::int32_t before = state_.wantedCapBefore;
     const bool known = state_.wantedCapLowered && before >= 0 && before <= hostMaximum;

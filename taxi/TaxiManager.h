@@ -52,14 +52,28 @@ inline constexpr std::int32_t signal = 52;
 inline constexpr std::int32_t leavingB = 54;
 }  // namespace pedstate
 
+// The game's models of a cab (a vehicle's) and of a cab driver (a ped's).
+inline constexpr bool IsCabModel(std::uint16_t model) {
+    return model == 110 || model == 128;
+}
+inline constexpr bool IsCabDriverModel(std::uint16_t model) {
+    return model == 7 || model == 8;
+}
+
+// What runs once at start-up, or once per press, ride or game (the hail's work, the confirm,
+// the trip's and the skip's start, the fare, the ride's end, the reset) is marked cold where
+// it is defined: compiled for size and kept out of the way of the code a frame runs, which
+// keeps the build's optimisation (bench/callgrind.sh counts it).
 class TaxiManager {
   public:
     // Subscribes the handlers, in the order ped-cache, reset, draw, process, pad-capture. The
-    // keys and buttons are read from the maps given, which are copied; every leg costs
-    // farePerTenUnits times the input map's fare (0: the rides are free). With radarMarker the
-    // menu offers the radar's marker as well.
+    // places are the catalogue's, which must outlive the service and is only read; the keys and
+    // buttons are read from the maps given, which are copied; every leg costs farePerTenUnits
+    // times the input map's fare (0: the rides are free). With radarMarker the menu offers the
+    // radar's marker as well.
     TaxiManager(host::Host& host, TaxiState& state, host::EventSeam& events,
-                const KeyMap& keys = DefaultKeyMap(), const PadMap& buttons = DefaultPadMap(),
+                const DestinationCatalogue& catalogue, const KeyMap& keys = DefaultKeyMap(),
+                const PadMap& buttons = DefaultPadMap(),
                 std::int32_t farePerTenUnits = defaultFarePerTenUnits, bool radarMarker = true);
     TaxiManager(const TaxiManager&) = delete;
     TaxiManager& operator=(const TaxiManager&) = delete;
@@ -181,6 +195,7 @@ class TaxiManager {
 
     host::Host& host_;
     TaxiState& state_;
+    const DestinationCatalogue& catalogue_;
     // An action's keys packed into one word, the first in the low byte, ended by a 0 byte (a
     // key code 0 would end them early and is left out).
     static_assert(maxKeysPerAction <= 4, "an action's keys fit one 32-bit word");

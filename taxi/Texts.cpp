@@ -16,7 +16,7 @@ void FixedText::Append(const char* text) {
     chars_[size_] = 0;
 }
 
-void FixedText::AppendDecimal(std::uint32_t value) {
+[[gnu::cold]] void FixedText::AppendDecimal(std::uint32_t value) {
     char digits[10];
     int count = 0;
     do {
@@ -40,7 +40,7 @@ void TaxiManager::ShowDestinationLabel(std::int8_t index, std::uint32_t duration
     if (index == radarMarkerIndex) {
         RadarMarkerName(state_.markerIsland, label.text);
     } else {
-        label.text.Assign(CatalogueEntry(index).name);
+        label.text.Assign(catalogue_[index].name);
     }
     label.startTime = host_.HostClock();
     label.colour = colour;
@@ -51,7 +51,7 @@ void TaxiManager::ShowHelpMessage(const char* text) {
     ShowHelpMessage(text, "");
 }
 
-void TaxiManager::ShowHelpMessage(const char* text, const char* continuation) {
+[[gnu::cold]] void TaxiManager::ShowHelpMessage(const char* text, const char* continuation) {
     // Every byte becomes the character of the same value, as the C locale's conversion
     // gives; the texts are 7-bit ASCII.
     char16_t wide[hostTextRoom];

@@ -19,22 +19,25 @@ struct CursorCase {
 class CatalogueTest : public sim::SimTest {
   protected:
     template <std::size_t N>
-    void ExpectSteps(const CursorCase (&cases)[N]) {
+    void ExpectSteps(const DestinationCatalogue& places, const CursorCase (&cases)[N]) {
         for (const CursorCase& c : cases) {
             host.stauntonOpen = c.staunton;
             host.shoresideOpen = c.shoreside;
             const auto from = static_cast<std::int8_t>(c.from);
-            EXPECT_EQ(NextDestinationIndex(host, from), c.right)
+            EXPECT_EQ(NextDestinationIndex(places, host, from), c.right)
                 << "right from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
-            EXPECT_EQ(PreviousDestinationIndex(host, from), c.left)
+            EXPECT_EQ(PreviousDestinationIndex(places, host, from), c.left)
                 << "left from " << c.from << " S=" << c.staunton << " V=" << c.shoreside;
         }
     }
+
+    // The game's places alone.
+    const DestinationCatalogue catalogue;
 };
 
 TEST_F(CatalogueTest, EntriesAreGroupedByIslandAndNamedAfterIt) {
     for (int i = 0; i < fixedDestinationCount; ++i) {
-        const Destination& e = CatalogueEntry(static_cast<std::int8_t>(i));
+        const Destination& e = catalogue[static_cast<std::int8_t>(i)];
         const Island island = i <= 9    ? Island::Portland
                               : i <= 19 ? Island::StauntonIsland
                                         : Island::ShoresideVale;
@@ -84,7 +87,7 @@ TEST_F(CatalogueTest, EveryEntryHoldsItsExactValues) {
     };
     static_assert(sizeof cases / sizeof cases[0] == 24, "every row of the catalogue");
     for (const Case& c : cases) {
-        const Destination& e = CatalogueEntry(static_cast<std::int8_t>(c.index));
+        const Destination& e = catalogue[static_cast<std::int8_t>(c.index)];
         EXPECT_STREQ(e.name, c.name) << c.index;
         EXPECT_EQ(e.x, c.x) << c.index;
         EXPECT_EQ(e.y, c.y) << c.index;
@@ -130,10 +133,10 @@ TEST_F(CatalogueTest, CursorStepsSkipLockedIslandsOnlyAtBlockBoundaries) {
         // inside a block the step is one, whatever the locks
         {false, false, 14, 15, 13},
     };
-    ExpectSteps(cases);
+    ExpectSteps(catalogue, cases);
 }
 
-// A catalogue with places of one's own; the game's 24 alone again after each test.
+// Catalogues with places of one's own, each test's its own.
 class OwnDestinationsTest : public CatalogueTest {
   protected:
     static OwnDestination Place(const char* name, Island island, float x) {
@@ -147,7 +150,6 @@ class OwnDestinationsTest : public CatalogueTest {
         place.island = island;
         return place;
     }
-    void TearDown() override { destinationCatalogue.Build(nullptr, 0); }
 };
 
 TEST_F(OwnDestinationsTest, EachPlaceEndsItsIslandsBlockAndTheGamesKeepTheirOrder) {
@@ -157,8 +159,8 @@ TEST_F(OwnDestinationsTest, EachPlaceEndsItsIslandsBlockAndTheGamesKeepTheirOrde
         Place("Stadium", Island::StauntonIsland, 3.0f),
         Place("Chinatown", Island::Portland, 4.0f),
     };
-    ASSERT_EQ(destinationCatalogue.Build(own, 4), 4);
-    const DestinationCatalogue& c = destinationCatalogue;
+    const DestinationCatalogue c{own};
+    ASSERT_EQ(c.OwnCount(), 4);
     EXPECT_EQ(c.Count(), 28);
     EXPECT_EQ(c.LastPortlandIndex(), 11);
     EXPECT_EQ(c.LastStauntonIndex(), 22);
@@ -177,17 +179,16 @@ TEST_F(OwnDestinationsTest, EachPlaceEndsItsIslandsBlockAndTheGamesKeepTheirOrde
     };
     const int indexes[] = {0, 9, 10, 11, 12, 21, 22, 23, 26, 27};
     for (std::size_t i = 0; i < std::size(indexes); ++i) {
-        EXPECT_STREQ(CatalogueEntry(static_cast<std::int8_t>(indexes[i])).name, names[i])
-            << indexes[i];
+        EXPECT_STREQ(c[static_cast<std::int8_t>(indexes[i])].name, names[i]) << indexes[i];
     }
-    const Destination& chinatown = CatalogueEntry(11);
+    const Destination& chinatown = c[11];
     EXPECT_EQ(chinatown.x, 4.0f);
     EXPECT_EQ(chinatown.y, -1.5f);
     EXPECT_EQ(chinatown.z, 3.25f);
     EXPECT_EQ(chinatown.heading, 1.0f);
     EXPECT_EQ(chinatown.island, Island::Portland);
-    EXPECT_EQ(CatalogueEntry(22).island, Island::StauntonIsland);
-    EXPECT_EQ(CatalogueEntry(23).island, Island::ShoresideVale);
+    EXPECT_EQ(c[22].island, Island::StauntonIsland);
+    EXPECT_EQ(c[23].island, Island::ShoresideVale);
 }
 
 TEST_F(OwnDestinationsTest, TheCursorSkipsAtEachBlocksLastEntry) {
@@ -196,7 +197,8 @@ TEST_F(OwnDestinationsTest, TheCursorSkipsAtEachBlocksLastEntry) {
         Place("C", Island::StauntonIsland, 0.0f), Place("D", Island::ShoresideVale, 0.0f),
         Place("E", Island::ShoresideVale, 0.0f),  Place("F", Island::ShoresideVale, 0.0f),
     };
-    ASSERT_EQ(destinationCatalogue.Build(own, 6), 6);  // P 0..11, S 12..22, V 23..29
+    const DestinationCatalogue c{own};
+    ASSERT_EQ(c.OwnCount(), 6);  // P 0..11, S 12..22, V 23..29
     const CursorCase cases[] = {
         {false, false, 9, 10, 8},  // into the own places: no boundary yet
         {false, false, 11, 0, 10}, {false, false, 0, 1, 11},  {true, false, 11, 12, 10},
@@ -205,7 +207,7 @@ TEST_F(OwnDestinationsTest, TheCursorSkipsAtEachBlocksLastEntry) {
         {true, true, 0, 1, 29},    {true, true, 23, 24, 22},  {false, true, 11, 0, 10},
         {false, true, 0, 1, 29},   {false, true, 23, 24, 22},
     };
-    ExpectSteps(cases);
+    ExpectSteps(c, cases);
 }
 
 TEST_F(OwnDestinationsTest, AtMostThirtyTwoAreTakenAndTheLongestNameFitsTheLabel) {
@@ -215,19 +217,20 @@ TEST_F(OwnDestinationsTest, AtMostThirtyTwoAreTakenAndTheLongestNameFitsTheLabel
     }
     own[0].island = static_cast<Island>(4);  // no such island: left out
     ASSERT_EQ(std::strlen(own[1].name.data()), maxOwnNameLength);
-    EXPECT_EQ(destinationCatalogue.Build(own, static_cast<int>(std::size(own))),
-              maxOwnDestinations);
-    EXPECT_EQ(destinationCatalogue.Count(), maxDestinationCount);
-    EXPECT_EQ(destinationCatalogue.LastStauntonIndex(), 19 + maxOwnDestinations);
-    const std::string name = CatalogueEntry(20).name;
+    const DestinationCatalogue c{own};
+    EXPECT_EQ(c.OwnCount(), maxOwnDestinations);
+    EXPECT_EQ(c.Count(), maxDestinationCount);
+    EXPECT_EQ(c.LastStauntonIndex(), 19 + maxOwnDestinations);
+    const std::string name = c[20].name;
     EXPECT_EQ(name, "Forty characters of name, to the last ch (Staunton Island)");
     EXPECT_LE(name.size(), FixedText::capacity);
-    // Built again without them: the game's places alone, as ever.
-    EXPECT_EQ(destinationCatalogue.Build(nullptr, 0), 0);
-    EXPECT_EQ(destinationCatalogue.Count(), fixedDestinationCount);
-    EXPECT_STREQ(CatalogueEntry(20).name, "Cartel Mansion (Shoreside Vale)");
-    EXPECT_EQ(destinationCatalogue.LastPortlandIndex(), 9);
-    EXPECT_EQ(destinationCatalogue.LastStauntonIndex(), 19);
+    // Without them: the game's places alone, as ever.
+    const DestinationCatalogue none{std::span<const OwnDestination>{}};
+    EXPECT_EQ(none.OwnCount(), 0);
+    EXPECT_EQ(none.Count(), fixedDestinationCount);
+    EXPECT_STREQ(none[20].name, "Cartel Mansion (Shoreside Vale)");
+    EXPECT_EQ(none.LastPortlandIndex(), 9);
+    EXPECT_EQ(none.LastStauntonIndex(), 19);
 }
 
 TEST_F(CatalogueTest, BridgeMessagesNameTheLockedIsland) {

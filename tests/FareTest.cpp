@@ -372,7 +372,7 @@ TEST_F(FareTest, TheSignalStepSignalsWhileBothAreCabsWithCabDrivers) {
         sim::HoldInState(fresh, s, held);
         s.tripActive = true;
         sim::RecordingSeam seam;
-        TaxiManager manager(fresh, s, seam);
+        TaxiManager manager(fresh, s, seam, catalogue);
         c.arrange(fresh, s, held, other);
         const HostAddress taxiBefore = s.taxi;
 

@@ -148,7 +148,7 @@ TEST_F(HailTest, EmptyPoolsFindNothing) {
         sim::RecordingSeam seam;
         TaxiState s;
         s.playerPed = fresh.playerPed;
-        TaxiManager manager(fresh, s, seam);
+        TaxiManager manager(fresh, s, seam, catalogue);
         fresh.clock = 1000;
         fresh.SetKey(key::hail, true);
         manager.ProcessFrame();

@@ -134,7 +134,7 @@ class InputMapTest : public sim::TaxiTest, public ::testing::WithParamInterface<
         }
         state.selectedIndex = 5;
         if (a.menuOpen) {
-            state.destinationLabel.text.Assign(CatalogueEntry(5).name);
+            state.destinationLabel.text.Assign(catalogue[5].name);
             state.destinationLabel.durationMs = 100000;
             state.destinationLabel.visible = true;
         }

@@ -96,7 +96,8 @@ class RemappedKeysTest : public sim::SimTest {
     host::HostAddress cab = host::none;
     sim::RecordingSeam events;
     TaxiState state;
-    TaxiManager taxi{host, state, events, Remapped()};
+    const DestinationCatalogue catalogue;
+    TaxiManager taxi{host, state, events, catalogue, Remapped()};
 };
 
 TEST_F(RemappedKeysTest, EachActionAnswersItsNewKeyAndNotItsDefaults) {
@@ -122,7 +123,7 @@ TEST_F(RemappedKeysTest, AnActionWithoutKeysStillAnswersItsPadButton) {
     map[Action::Hold] = ActionKeys{};
     TaxiState noKeyState;
     sim::RecordingSeam noKeyEvents;
-    TaxiManager noKeyTaxi(host, noKeyState, noKeyEvents, map);
+    TaxiManager noKeyTaxi(host, noKeyState, noKeyEvents, catalogue, map);
     sim::HoldInState(host, noKeyState, cab);
     host.Poke(host.playerPed, host::ped::pedState, pedstate::riding);
 
@@ -149,7 +150,7 @@ TEST_F(RemappedKeysTest, AnyOfAnActionsKeysActs) {
     map[Action::Hail] = Keys({0x51, 0x01, 0x45, 0xFE});
     TaxiState hailState;
     sim::RecordingSeam hailEvents;
-    TaxiManager hailTaxi(host, hailState, hailEvents, map);
+    TaxiManager hailTaxi(host, hailState, hailEvents, catalogue, map);
     host.Poke(host.playerPed, host::ped::pedState, pedstate::onFoot);
     for (int key : {0x51, 0x01, 0x45, 0xFE}) {
         hailState = TaxiState{};

@@ -118,7 +118,8 @@ TEST(PadInputGate, TheHatCountsOnlyOnceSeenCentred) {
         sim::SimHost host;
         sim::RecordingSeam events;
         TaxiState state;
-        TaxiManager taxi(host, state, events);
+        const DestinationCatalogue catalogue;
+        TaxiManager taxi(host, state, events, catalogue);
         host.AddPlayer(1000, pedstate::riding);
         host.MakePool(1);
         const HostAddress cab = host.AddCab(0, "cab", {1000, -300, 10});

@@ -23,7 +23,7 @@ constexpr std::uint8_t dpadUp = padinput::dpadUp;
 // the player's account.
 struct Ride {
     explicit Ride(const PadMap& buttons, std::int32_t rate = defaultFarePerTenUnits)
-        : service(host, state, events, DefaultKeyMap(), buttons, rate) {
+        : service(host, state, events, catalogue, DefaultKeyMap(), buttons, rate) {
         host.onFault = [](const std::string& fault) { ADD_FAILURE() << "host fault: " << fault; };
         host.AddPlayer(1000, pedstate::riding);
         host.MakePool(1);
@@ -58,6 +58,7 @@ struct Ride {
     sim::SimHost host;
     sim::RecordingSeam events;
     TaxiState state;
+    const DestinationCatalogue catalogue;
     TaxiManager service;
     HostAddress cab = host::none;
 };

@@ -121,7 +121,7 @@ TEST_F(MarkerRideTest, WithNoMarkerToOfferTheWalkIsTheRingAlone) {
 TEST_F(MarkerRideTest, TurnedOffTheMarkerIsNeverOfferedNorLookedAt) {
     sim::RecordingSeam seam;
     TaxiState off;
-    TaxiManager service(host, off, seam, DefaultKeyMap(), DefaultPadMap(), 1, false);
+    TaxiManager service(host, off, seam, catalogue, DefaultKeyMap(), DefaultPadMap(), 1, false);
     off.playerPed = host.playerPed;
     sim::HoldInState(host, off, cab);
     host.SetPlaceMarker(0, markerAt);

@@ -145,7 +145,7 @@ TEST_F(RealHostTest, AHeldCabIsStillTheCabOnlyWhileItsSlotHoldsItUnchanged) {
         fresh.AddCab(2, "other", {0, 0, 0});
         TaxiState s;
         sim::RecordingSeam seam;
-        TaxiManager manager(fresh, s, seam);
+        TaxiManager manager(fresh, s, seam, catalogue);
         sim::HoldInState(fresh, s, held);
         c.change(fresh, s);
         EXPECT_EQ(manager.CabStillThere(), c.still) << c.what;

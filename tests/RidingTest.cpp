@@ -1,5 +1,7 @@
 // The destination menu, the confirm with its three checks, and the trip start.
 
+#include <span>
+
 #include "tests/sim/TaxiFixture.h"
 
 namespace taxi {
@@ -15,7 +17,7 @@ constexpr const char* menuSound = "HostPlaySound(160, 0)";
 
 class RidingTest : public sim::TaxiTest {
   protected:
-    RidingTest() {
+    explicit RidingTest(std::span<const OwnDestination> own = {}) : TaxiTest(own) {
         host.AddPlayer(1000, pedstate::riding);
         host.MakePool(2);
         cab = host.AddCab(0, "cab", {1000, -300, 10});
@@ -172,7 +174,7 @@ TEST_F(RidingTest, ARefusedConfirmShowsWhyStampsAndChangesNothingElse) {
 }
 
 TEST_F(RidingTest, TheCabMustBeMoreThanTwentyUnitsFromTheDestination) {
-    const Destination& e = CatalogueEntry(6);
+    const Destination& e = catalogue[6];
     struct Case {
         Vec3 cabAt;
         bool starts;
@@ -196,7 +198,7 @@ TEST_F(RidingTest, TheCabMustBeMoreThanTwentyUnitsFromTheDestination) {
 }
 
 TEST_F(RidingTest, MoneyEqualToTheFareIsEnoughAndNothingIsTakenYet) {
-    const Destination& e = CatalogueEntry(2);
+    const Destination& e = catalogue[2];
     host.SetPosition(cab, {e.x - 300.0f, e.y, e.z});  // 300 units: a fare of 30
     for (const auto& [money, starts] : {std::pair{29, false}, std::pair{30, true}}) {
         host.SetMoney(money);
@@ -246,7 +248,7 @@ TEST_F(RidingTest, AReRouteCarriesTheDrivenLegIntoTheFare) {
     state.tripStart = {0, -300, 10};
     state.accumulatedFare = 4;
     host.SetPosition(cab, {105, -300, 10});
-    const Destination& b = CatalogueEntry(2);
+    const Destination& b = catalogue[2];
     const Vec3 p{b.x - 300.0f, b.y, b.z};  // 300 units from B
     host.SetPosition(cab, p);
     state.tripStart = {p.x - 105.0f, p.y, p.z};  // 105 units driven: a leg of 10
@@ -288,7 +290,7 @@ TEST_F(RidingTest, TheTripLabelClosesTheMenuAfterFiveSecondsUnlessACursorKeyShow
 }
 
 TEST_F(RidingTest, ARefusedConfirmShutsTheGateForTheNextConfirm) {
-    host.SetPosition(cab, {CatalogueEntry(0).x, CatalogueEntry(0).y, CatalogueEntry(0).z});
+    host.SetPosition(cab, {catalogue[0].x, catalogue[0].y, catalogue[0].z});
     OpenMenu(1000);
     host.SetKey(key::confirmS, true);
     Frame(1251);
@@ -330,6 +332,45 @@ TEST_F(RidingTest, WithoutACabAndACabDriverAtTheWheelNoMenuKeyActs) {
         EXPECT_THAT(host.TakeCalls(), IsEmpty()) << c.what;
         EXPECT_EQ(state.lastInputTime, 0u) << c.what;
     }
+}
+
+OwnDestination OwnPlace(const char* name, Vec3 at) {
+    OwnDestination place;
+    for (std::size_t i = 0; name[i] != '\0' && i < maxOwnNameLength; ++i) place.name[i] = name[i];
+    place.x = at.x;
+    place.y = at.y;
+    place.z = at.z;
+    place.island = Island::Portland;
+    return place;
+}
+
+const OwnDestination ownPlaces[] = {OwnPlace("Lighthouse", {1500, -250, 12})};
+
+// The service on a catalogue with a place of one's own, which ends Portland's block: index 10.
+class OwnPlaceRidingTest : public RidingTest {
+  protected:
+    OwnPlaceRidingTest() : RidingTest(ownPlaces) {}
+};
+
+TEST_F(OwnPlaceRidingTest, TheCursorAndTheTripTakeTheCatalogueTheServiceIsGiven) {
+    host.stauntonOpen = 0;
+    host.shoresideOpen = 0;
+    OpenMenu(1000);
+    FrameWithKey(1300, key::left);
+    EXPECT_EQ(state.selectedIndex, 10) << "left from the first place: the block's last";
+    EXPECT_STREQ(Label(), "Lighthouse (Portland)");
+    FrameWithKey(1600, key::right);
+    EXPECT_EQ(state.selectedIndex, 0) << "Staunton Island locked: the ring is 0..10";
+    FrameWithKey(1900, key::left);
+    host.TakeCalls();
+    FrameWithKey(2200, key::confirmS);
+    EXPECT_TRUE(state.tripActive);
+    EXPECT_EQ(state.tripDestinationIndex, 10);
+    EXPECT_EQ(state.tripTarget, (Vec3{1500, -250, 12}));
+    EXPECT_EQ(host.Peek(cab, vehicle::targetX), 1500.0f);
+    EXPECT_EQ(host.Peek(cab, vehicle::targetY), -250.0f);
+    EXPECT_EQ(host.Peek(cab, vehicle::targetZ), 12.0f);
+    EXPECT_STREQ(Label(), "Lighthouse (Portland)");
 }
 
 }  // namespace

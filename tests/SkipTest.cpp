@@ -53,7 +53,7 @@ class SkipTest : public sim::TaxiTest {
         state.tripActive = true;
         state.taxiOnMission = true;
         state.tripDestinationIndex = kenjisCasino;
-        const Destination& e = CatalogueEntry(kenjisCasino);
+        const Destination& e = catalogue[kenjisCasino];
         state.tripTarget = {e.x, e.y, e.z};
         state.tripStart = {0, 0, 0};
     }
@@ -463,13 +463,13 @@ class SkipDarkSecondTest : public sim::TaxiTest {
         state.tripActive = true;
         state.taxiOnMission = true;
         state.tripDestinationIndex = kenjisCasino;
-        const Destination& e = CatalogueEntry(kenjisCasino);
+        const Destination& e = catalogue[kenjisCasino];
         state.tripTarget = {e.x, e.y, e.z};
         state.tripStart = {0, 0, 0};
     }
     void OpenMenuOn(std::int8_t index, std::uint32_t clock) {
         state.selectedIndex = index;
-        state.destinationLabel.text.Assign(CatalogueEntry(index).name);
+        state.destinationLabel.text.Assign(catalogue[index].name);
         state.destinationLabel.startTime = clock;
         state.destinationLabel.durationMs = 100000;
         state.destinationLabel.visible = true;

@@ -102,7 +102,8 @@ struct World {
     sim::SimHost host;
     sim::RecordingSeam events;
     TaxiState state;
-    TaxiManager taxi{host, state, events};
+    const DestinationCatalogue catalogue;  // the game's places
+    TaxiManager taxi{host, state, events, catalogue};
 
     HostAddress player = host::none;
     std::vector<HostAddress> vehicles;  // slot i's record, every slot populated
@@ -129,9 +130,9 @@ Vec3 Near(Random& random, Vec3 from, float edge) {
     }
 }
 
-Vec3 PlacePosition(Random& random, Vec3 player) {
+Vec3 PlacePosition(const World& world, Random& random, Vec3 player) {
     if (random.OneIn(3)) {
-        const Destination& e = CatalogueEntry(static_cast<std::int8_t>(random.Below(24)));
+        const Destination& e = world.catalogue[static_cast<std::int8_t>(random.Below(24))];
         return Near(random, {e.x, e.y, e.z}, 20.0f);
     }
     return Near(random, player, 10.0f);
@@ -143,7 +144,7 @@ std::unique_ptr<World> BuildWorld(Random& random) {
     host.onFault = [w = world.get()](const std::string& fault) { w->faults.push_back(fault); };
 
     world->player = host.AddPlayer(random.Pick(soakMoney), pedstate::onFoot);
-    const Destination& start = CatalogueEntry(static_cast<std::int8_t>(random.Below(24)));
+    const Destination& start = world->catalogue[static_cast<std::int8_t>(random.Below(24))];
     host.SetPosition(world->player, Near(random, {start.x, start.y, start.z}, 20.0f));
     for (int i = 0; i < 4; ++i) world->peds.push_back(host.AddPed("ped", 1, 1));
 
@@ -156,12 +157,12 @@ std::unique_ptr<World> BuildWorld(Random& random) {
         HostAddress driver = host::none;
         HostAddress v = host::none;
         if (random.Below(4) != 0) {
-            v = host.AddCab(slot, name, PlacePosition(random, at));
+            v = host.AddCab(slot, name, PlacePosition(*world, random, at));
             driver = host.DriverOf(v);
             if (random.OneIn(4)) host.Poke(v, vehicle::modelId, std::uint16_t{128});
         } else {
             v = host.AddVehicle(slot, name, static_cast<std::uint16_t>(90 + random.Below(5)),
-                                PlacePosition(random, at));
+                                PlacePosition(*world, random, at));
         }
         world->vehicles.push_back(v);
         world->drivers.push_back(driver);
@@ -200,7 +201,7 @@ void StirMarkers(Random& random, World& world) {
             break;
         case 2:
         case 3:
-            host.SetPlaceMarker(index, PlacePosition(random, host.PositionOf(world.player)));
+            host.SetPlaceMarker(index, PlacePosition(world, random, host.PositionOf(world.player)));
             break;
         case 4: {
             constexpr float odd[] = {2000.0f,
@@ -210,7 +211,7 @@ void StirMarkers(Random& random, World& world) {
                                      std::numeric_limits<float>::quiet_NaN(),
                                      std::numeric_limits<float>::infinity(),
                                      500.0f};
-            host.SetPlaceMarker(index, PlacePosition(random, host.PositionOf(world.player)));
+            host.SetPlaceMarker(index, PlacePosition(world, random, host.PositionOf(world.player)));
             const host::Field<float> fields[] = {radar::placeX, radar::placeY, radar::placeZ};
             host.Poke(record, fields[random.Below(3)], random.Pick(odd));
             break;
@@ -226,7 +227,7 @@ void StirMarkers(Random& random, World& world) {
             const auto slot = static_cast<std::int32_t>(random.Below(4));
             if (random.OneIn(2)) {
                 const HostAddress ped = host.AddPoolPed(
-                    slot, "walker", PlacePosition(random, host.PositionOf(world.player)));
+                    slot, "walker", PlacePosition(world, random, host.PositionOf(world.player)));
                 if (random.OneIn(2)) {
                     host.Poke(ped, ped::currentVehicle,
                               random.OneIn(2) ? world.state.taxi : HostAddress{host::none});
@@ -240,7 +241,7 @@ void StirMarkers(Random& random, World& world) {
             const auto slot = static_cast<std::int32_t>(random.Below(2));
             if (random.OneIn(2)) {
                 host.AddPoolObject(slot, "object",
-                                   PlacePosition(random, host.PositionOf(world.player)));
+                                   PlacePosition(world, random, host.PositionOf(world.player)));
             }
             host.SetEntityMarker(index, radar::kinds::object, host.ObjectHandle(slot));
             break;
@@ -388,7 +389,7 @@ void Stir(Random& random, World& world) {
         }
         case 12: {
             const Vec3 at = host.PositionOf(player);
-            host.SetPosition(v, PlacePosition(random, at));
+            host.SetPosition(v, PlacePosition(world, random, at));
             break;
         }
         case 13:
@@ -416,9 +417,9 @@ void Tick(Random& random, sim::SimHost& host) {
     }
 }
 
-std::string Name(std::int8_t index) {
+std::string Name(const DestinationCatalogue& places, std::int8_t index) {
     if (index == radarMarkerIndex) return radarMarkerName;
-    return CatalogueEntry(index).name;
+    return places[index].name;
 }
 
 // Everything checked after a frame; the first broken rule, or empty.
@@ -427,10 +428,11 @@ std::string Check(World& world, std::int32_t moneyBefore) {
     sim::SimHost& host = world.host;
     if (!world.faults.empty()) return "host fault: " + world.faults.front();
     if (s.tripActive && s.taxi == host::none) return "tripActive without a taxi";
-    const std::string catalogue = " outside 0.." + std::to_string(destinationCatalogue.LastIndex());
+    const DestinationCatalogue& places = world.catalogue;
+    const std::string catalogue = " outside 0.." + std::to_string(places.LastIndex());
     // An entry of the catalogue, or the radar marker's.
-    const auto entry = [](std::int8_t i) {
-        return i == radarMarkerIndex || (i >= 0 && i <= destinationCatalogue.LastIndex());
+    const auto entry = [&places](std::int8_t i) {
+        return i == radarMarkerIndex || (i >= 0 && i <= places.LastIndex());
     };
     if (!entry(s.selectedIndex)) {
         return "selectedIndex " + std::to_string(s.selectedIndex) + catalogue;
@@ -446,8 +448,8 @@ std::string Check(World& world, std::int32_t moneyBefore) {
     // The menu is open exactly while the label is visible, and shows a destination.
     const std::string label = s.destinationLabel.text.CStr();
     // The marker's entry with an island; it may have been another island's when it was shown.
-    const auto shows = [&label](std::int8_t i) {
-        return i == radarMarkerIndex ? label.starts_with(Name(i) + " (") : label == Name(i);
+    const auto shows = [&label, &places](std::int8_t i) {
+        return i == radarMarkerIndex ? label.starts_with(Name(places, i) + " (") : label == Name(places, i);
     };
     // Entry 0 stands in for a trip's marker that is no longer on offer.
     const bool markerGone = s.tripDestinationIndex == radarMarkerIndex && shows(0);

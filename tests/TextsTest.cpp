@@ -136,7 +136,7 @@ TEST_F(TextsTest, PrintedBytesAreWidenedWithTheirSign) {
 
 TEST_F(TextsTest, HelpMessagesReachTheHelpBoxWhole) {
     taxi.ShowHelpMessage(stauntonBridgeMessage);
-    taxi.ShowHelpMessage(notEnoughMoneyPrefix, CatalogueEntry(9).name);
+    taxi.ShowHelpMessage(notEnoughMoneyPrefix, catalogue[9].name);
     EXPECT_THAT(
         host.calls,
         ElementsAre("HostHelpText(\"When the Callahan Bridge is repaired or the tunnel "

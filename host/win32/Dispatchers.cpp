@@ -53,7 +53,9 @@ LONG EntryOf(std::size_t siteIndex) {
 
 }  // namespace
 
-bool ProcessStubs::Open() {
+// The slots are taken at load and given back at unload: cold, so compiled for size, while the
+// dispatch above runs in every frame at the build's optimisation.
+[[gnu::cold]] bool ProcessStubs::Open() {
     if (region_ != nullptr) return true;
     if (unavailable_) return false;
     StubRegion* region = FindRegion();
@@ -75,7 +77,8 @@ bool ProcessStubs::Open() {
     return true;
 }
 
-std::optional<SiteStubs::Stub> ProcessStubs::Take(std::size_t siteIndex, HostAddress target) {
+[[gnu::cold]] std::optional<SiteStubs::Stub> ProcessStubs::Take(std::size_t siteIndex,
+                                                                HostAddress target) {
     if (siteIndex >= siteCount || taken_[siteIndex] >= 0 || !Open()) return std::nullopt;
     const std::size_t first = siteIndex * slotsPerSite;
     int chosen = -1;
@@ -101,8 +104,8 @@ std::optional<SiteStubs::Stub> ProcessStubs::Take(std::size_t siteIndex, HostAdd
     return Stub{CodeOf(region_, static_cast<std::size_t>(chosen)), hostFunction};
 }
 
-std::optional<HostAddress> ProcessStubs::KeptStubFunction(std::size_t siteIndex,
-                                                          HostAddress target) {
+[[gnu::cold]] std::optional<HostAddress> ProcessStubs::KeptStubFunction(std::size_t siteIndex,
+                                                                        HostAddress target) {
     if (siteIndex >= siteCount || !Open()) return std::nullopt;
     const std::size_t first = siteIndex * slotsPerSite;
     for (std::size_t slot = first; slot < first + slotsPerSite; ++slot) {
@@ -114,7 +117,7 @@ std::optional<HostAddress> ProcessStubs::KeptStubFunction(std::size_t siteIndex,
     return std::nullopt;
 }
 
-void ProcessStubs::Give(std::size_t siteIndex, bool stillCalled) {
+[[gnu::cold]] void ProcessStubs::Give(std::size_t siteIndex, bool stillCalled) {
     if (siteIndex >= siteCount || taken_[siteIndex] < 0 || region_ == nullptr) return;
     StubSlot& slot = region_->slots[taken_[siteIndex]];
     // A locked exchange, so that it is ordered before Close reads the counter.
@@ -128,7 +131,7 @@ HostAddress ProcessStubs::StubOf(std::size_t siteIndex) const {
     return CodeOf(region_, static_cast<std::size_t>(taken_[siteIndex]));
 }
 
-void ProcessStubs::Close() {
+[[gnu::cold]] void ProcessStubs::Close() {
     if (region_ == nullptr) return;
     for (std::size_t site = 0; site < siteCount; ++site) Give(site, true);
     // This runs under the loader lock, and it cannot deadlock there: the threads counted are

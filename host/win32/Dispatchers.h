@@ -76,17 +76,4 @@ class DispatcherConnection {
     ProcessStubs& stubs_;
 };
 
-// Declared after everything the handlers use, so that it is destroyed first: the connection
-// is released while the service it leads to still exists.
-class ReleaseFirst {
-  public:
-    explicit ReleaseFirst(DispatcherConnection& connection) : connection_(connection) {}
-    ~ReleaseFirst() { connection_.Release(); }
-    ReleaseFirst(const ReleaseFirst&) = delete;
-    ReleaseFirst& operator=(const ReleaseFirst&) = delete;
-
-  private:
-    DispatcherConnection& connection_;
-};
-
 }  // namespace host::win32

@@ -1,8 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks of the built .asi as a file, run as cmake -P with
 #   -DOBJDUMP=<i686 objdump> -DFILE=<TaxiService.asi>
-#   -DCHECK=imports|functions|unwinder|testcode|resource|stripped|exports
+#   -DCHECK=imports|functions|unwinder|testcode|resource|stripped|exports|size
 #   [-DALLOWED=<DLL;DLL;...>] [-DFORBIDDEN=<function;function;...>] [-DMAP=<linker map>]
+#   [-DMAX=<bytes>]
 if(NOT EXISTS "${FILE}")
   message(FATAL_ERROR "FAIL: ${FILE} does not exist")
 endif()
@@ -141,6 +142,17 @@ elseif(CHECK STREQUAL "stripped")
   endif()
   list(LENGTH sections count)
   message(STATUS "PASS: ${count} sections, none of them debug, and no symbol table")
+elseif(CHECK STREQUAL "size")
+  # What a player downloads stays small.
+  file(SIZE "${FILE}" size)
+  if(NOT MAX MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "size: MAX must be a number of bytes, not '${MAX}'")
+  endif()
+  if(size GREATER MAX)
+    message(FATAL_ERROR "FAIL: ${FILE} is ${size} bytes, more than ${MAX}; "
+                        "TaxiService.map tells what each part adds")
+  endif()
+  message(STATUS "PASS: ${size} bytes, at most ${MAX}")
 elseif(CHECK STREQUAL "exports")
   # An ASI loader only loads the file; anything exported is our internals on show (and, in
   # the static runtime's case, someone else's).

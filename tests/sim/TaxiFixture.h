@@ -2,6 +2,7 @@
 // A service wired to the simulated host, with an event seam that records the subscriptions
 // and raises the events the way the host's frame does.
 
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -37,8 +38,11 @@ inline void HoldInState(SimHost& host, taxi::TaxiState& state, host::HostAddress
 class TaxiTest : public SimTest {
   protected:
     // The game has run with the controller at rest before the test begins: the service has
-    // seen its hat centred, so the d-pad counts from the first frame on.
-    TaxiTest() { PadUpdate(); }
+    // seen its hat centred, so the d-pad counts from the first frame on. Its catalogue holds
+    // the game's places and the own places given.
+    explicit TaxiTest(std::span<const taxi::OwnDestination> own = {}) : catalogue(own) {
+        PadUpdate();
+    }
 
     // One host frame at the given time, as the host runs it: its pad update (the capture,
     // with the capture's result for the handler), then the process event. The ped-cache event
@@ -70,7 +74,8 @@ class TaxiTest : public SimTest {
 
     RecordingSeam events;
     taxi::TaxiState state;
-    taxi::TaxiManager taxi{host, state, events};
+    const taxi::DestinationCatalogue catalogue;
+    taxi::TaxiManager taxi{host, state, events, catalogue};
 };
 
 }  // namespace sim

@@ -58,7 +58,8 @@ void HailEdge() {
     taxi::TaxiState state;
     state.playerPed = host.playerPed;
     NoEvents events;
-    taxi::TaxiManager manager(host, state, events);
+    const taxi::DestinationCatalogue catalogue;
+    taxi::TaxiManager manager(host, state, events, catalogue);
     host.clock = 1000;
     host.SetKey(taxi::key::hail, true);
     manager.HailTaxi();
@@ -81,7 +82,8 @@ void ConfirmEdge() {
     state.taxi = cab;
     state.selectedIndex = 6;
     NoEvents events;
-    taxi::TaxiManager manager(host, state, events);
+    const taxi::DestinationCatalogue catalogue;
+    taxi::TaxiManager manager(host, state, events, catalogue);
     manager.ConfirmDestination();
     Check(!state.tripActive && host.calls.size() == 1 &&
               host.calls[0] == "HostHelpText(\"You are too close to the destination.\", 1)",
