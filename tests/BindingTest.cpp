@@ -136,9 +136,10 @@ TEST(BindingTable, NoTwoBindingsOfOneBuildShareAnAddress) {
     for (std::size_t column = 0; column < host::buildCount; ++column) {
         std::map<HostAddress, const char*> owner;
         for (const host::BindingEntry& entry : host::bindingTable) {
-            const auto [at, fresh] = owner.emplace(entry.address[column], entry.name);
-            EXPECT_TRUE(fresh) << entry.name << " and " << at->second << " both at "
-                               << Hex(entry.address[column]) << " in build "
+            const auto [at, fresh] =
+                owner.emplace(entry.address[column], sim::ToString(entry.binding));
+            EXPECT_TRUE(fresh) << sim::ToString(entry.binding) << " and " << at->second
+                               << " both at " << Hex(entry.address[column]) << " in build "
                                << Name(host::recognisedBuilds[column]);
         }
     }
@@ -197,7 +198,7 @@ TEST(Resolution, AnUnknownBuildResolvesEveryEntryToRebasedZero) {
         const ResolvedBindings bindings(HostVersion::Unknown, base);
         for (const host::BindingEntry& entry : host::bindingTable) {
             EXPECT_EQ(bindings.Address(entry.binding), base - 0x400000)
-                << entry.name << " at base " << Hex(base);
+                << sim::ToString(entry.binding) << " at base " << Hex(base);
         }
     }
 }
