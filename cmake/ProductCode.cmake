@@ -21,5 +21,5 @@ endfunction()
 # load, unload or settings file), never in a frame, so small beats fast. The code a frame runs
 # keeps the build's optimisation, which the instruction counts of bench/callgrind.sh measure.
 function(taxi_startup_code)
-  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Os)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Oz)
 endfunction()
