@@ -117,8 +117,9 @@ TEST(SettingsFile, LinesOutsideTheKnownSectionsAreNamedAndNotUsed) {
                     "are [Keys], [Pad], [Destinations], [Fare], [Log] and [Marker]",
                     "line 7: not a section heading: \"[Keys\"; the lines after it are not used"));
     EXPECT_EQ(settings.keys[Action::Menu], Keys({0x26, 0x57}));
-    EXPECT_THAT(Texts(ParseSettings("enabled = no\n")),
-                ElementsAre("line 1: \"enabled\" comes before any section; add [Log] or [Marker] above "
+    EXPECT_THAT(
+        Texts(ParseSettings("enabled = no\n")),
+        ElementsAre("line 1: \"enabled\" comes before any section; add [Log] or [Marker] above "
                     "it"));
     EXPECT_THAT(Texts(ParseSettings("; mine\nSpeed = 2\n")),
                 ElementsAre("line 2: \"Speed\" comes before any section; settings go under "

@@ -449,7 +449,8 @@ std::string Check(World& world, std::int32_t moneyBefore) {
     const std::string label = s.destinationLabel.text.CStr();
     // The marker's entry with an island; it may have been another island's when it was shown.
     const auto shows = [&label, &places](std::int8_t i) {
-        return i == radarMarkerIndex ? label.starts_with(Name(places, i) + " (") : label == Name(places, i);
+        return i == radarMarkerIndex ? label.starts_with(Name(places, i) + " (")
+                                     : label == Name(places, i);
     };
     // Entry 0 stands in for a trip's marker that is no longer on offer.
     const bool markerGone = s.tripDestinationIndex == radarMarkerIndex && shows(0);
